@@ -1,0 +1,324 @@
+#include "climate_build.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "basemap.h"
+#include "cru.h"
+#include "dli_grid.h"
+#include "earth_images.h"
+#include "gdd_tiles.h"
+#include "io.h"
+#include "land_raster.h"
+#include "relief.h"
+#include "topojson.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+// Written files keep their keys in the documented order.
+using ojson = nlohmann::ordered_json;
+
+namespace climate {
+
+namespace {
+
+const char* const kCruCredit =
+    "CRU CL 1.0 monthly climate normals 1961-1990 on a 0.5 degree land grid (New, Hulme and Jones 1999, "
+    "Journal of Climate 12:829-856), Climatic Research Unit, University of East Anglia, via the IPCC Data "
+    "Distribution Centre";
+
+const char* const kCruLicence =
+    "Distributed free of charge by the IPCC Data Distribution Centre; cite New, Hulme and Jones (1999)";
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_stepStart = Clock::now();
+
+// One line per data set; the time is since the previous line, so each step shows its own cost.
+void report(const std::string& name, bool built, std::size_t files, std::uintmax_t bytes, const std::string& why) {
+  const double secs = std::chrono::duration<double>(Clock::now() - g_stepStart).count();
+  g_stepStart = Clock::now();
+  if (built)
+    std::printf("%s: built (%zu files, %ju bytes) in %.1f s\n", name.c_str(), files, bytes, secs);
+  else
+    std::printf("%s: left out (%s)\n", name.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
+// A source that could not be read, with the reason kept for the build log.
+template <typename T>
+struct Loaded {
+  std::optional<T> value;
+  std::string why;
+};
+
+template <typename T, typename Fn>
+Loaded<T> load(const fs::path& path, const std::string& what, Fn&& fn) {
+  Loaded<T> out;
+  if (!fs::exists(path)) {
+    out.why = what + " not found at " + path.string();
+    return out;
+  }
+  try {
+    out.value = fn(path);
+  } catch (const std::exception& e) {
+    out.why = what + " unreadable: " + e.what();
+  }
+  return out;
+}
+
+Loaded<CruGrid> loadCru(const BuildOptions& o, const char* zip, const std::string& what) {
+  return load<CruGrid>(o.sourceData / "climate" / "cru-cl-1.0" / zip, what,
+                       [](const fs::path& p) { return parseCruGrid(runCapture({"unzip", "-p", p.string()})); });
+}
+
+Loaded<json> loadJson(const fs::path& path, const std::string& what) {
+  return load<json>(path, what, [](const fs::path& p) { return json::parse(readText(p)); });
+}
+
+std::string firstReason(std::initializer_list<const std::string*> reasons) {
+  for (const std::string* r : reasons)
+    if (!r->empty()) return *r;
+  return {};
+}
+
+ojson credit(const std::string& dataset, const std::string& source, const std::string& licence,
+            const std::string& method) {
+  return {{"dataset", dataset}, {"source", source}, {"licence", licence}, {"method", method}};
+}
+
+bool buildGdd(const BuildOptions& o, const fs::path& landFile, ojson& credits) {
+  const fs::path dir = o.gen / "data" / "gdd";
+  auto mean = loadCru(o, "ctmp6190.zip", "CRU mean temperature");
+  auto tmin = loadCru(o, "ctmn6190.zip", "CRU minimum temperature");
+  auto tmax = loadCru(o, "ctmx6190.zip", "CRU maximum temperature");
+  auto landDoc = loadJson(landFile, "Natural Earth land polygons");
+  auto relief = load<ReliefGrid>(o.relief, "ETOPO5 relief", [](const fs::path& p) { return readEtopo5(p.string()); });
+  fs::remove_all(dir);
+  const std::string why = firstReason({&mean.why, &tmin.why, &tmax.why, &landDoc.why, &relief.why});
+  if (!why.empty()) {
+    report("degree-day tiles (data/gdd)", false, 0, 0, why);
+    return false;
+  }
+  std::vector<Ring> rings;
+  try {
+    const Topology topo = decodeTopology(*landDoc.value);
+    for (const Polygon& poly : objectPolygons(topo, *landDoc.value, "land"))
+      for (const Ring& r : poly) rings.push_back(closeAroundPole(r));
+  } catch (const std::exception& e) {
+    report("degree-day tiles (data/gdd)", false, 0, 0, std::string("Natural Earth land polygons unreadable: ") + e.what());
+    return false;
+  }
+  // 0.05° raster cells: each half-degree point counts 10 × 10 of them, one per percent.
+  const LandRaster land = fillLand(rings, 0.05);
+  const auto tiles = buildGddTiles(*mean.value, *tmin.value, *tmax.value, land, *relief.value);
+
+  std::uintmax_t bytes = 0;
+  for (const GddTile& t : tiles) {
+    const std::string b = tileBytes(t);
+    writeFileAtomic(dir / tileFileName(t.lat, t.lon), b);
+    bytes += b.size();
+  }
+  ojson years = ojson::array();
+  for (int y = 1961; y <= 1990; ++y) years.push_back(y);
+  ojson meta = {
+      {"years", years},
+      {"bases", {0, 3, 6, 9, 12, 15}},
+      {"tile", kTileDeg},
+      {"step", 0.5},
+      {"fields", kGddFields},
+      {"source",
+       std::string(kCruCredit) +
+           ". Each point averages the CRU cells that meet at it. Monthly degree days are estimated from the "
+           "monthly mean, mean daily minimum and mean daily maximum: each day a single sine between its minimum "
+           "and maximum (Baskerville and Emin 1969), daily means spread normally around the monthly mean with "
+           "the standard deviation of Erbs, Klein and Beckman (1983). Land share from Natural Earth 1:10m land "
+           "polygons; elevation is the mean land height of the CRU cells from ETOPO5 (NOAA NGDC)."},
+  };
+  const std::string metaText = meta.dump() + "\n";
+  writeFileAtomic(dir / "meta.json", metaText);
+  bytes += metaText.size();
+  report("degree-day tiles (data/gdd)", true, tiles.size() + 1, bytes, "");
+  credits.push_back(credit("Degree-day tiles", kCruCredit, kCruLicence,
+                           "Monthly degree days above 0, 3, 6, 9, 12 and 15 C from monthly mean, minimum and maximum "
+                           "temperature: single-sine days (Baskerville and Emin 1969) with normally spread daily "
+                           "means (Erbs, Klein and Beckman 1983)"));
+  credits.push_back(credit("Degree-day tiles: land share",
+                           "Natural Earth 1:10m land polygons (naturalearthdata.com) via the world-atlas package",
+                           "Public domain", "Share of each half-degree cell covered by land, counted on a 0.05 degree raster"));
+  credits.push_back(credit("Degree-day tiles: elevation",
+                           "ETOPO5 5-minute gridded relief (NOAA National Geophysical Data Center, 1988)", "Public domain",
+                           "Mean land height of each CRU cell"));
+  return true;
+}
+
+bool buildDli(const BuildOptions& o, ojson& credits) {
+  const fs::path dir = o.gen / "data" / "dli";
+  auto rad = loadCru(o, "crad6190.zip", "CRU shortwave radiation");
+  fs::remove(dir / "meta.json");
+  fs::remove(dir / "grid.bin");
+  if (!rad.value) {
+    report("DLI grid (data/dli)", false, 0, 0, rad.why);
+    return false;
+  }
+  const std::string grid = dliBytes(buildDliGrid(*rad.value));
+  writeFileAtomic(dir / "grid.bin", grid);
+  ojson meta = {
+      {"source",
+       std::string(kCruCredit) +
+           ": downward surface shortwave radiation (24-hour means), half-degree cells averaged to 1 degree. "
+           "PAR taken as 0.48 of shortwave; DLI = W/m2 x 0.48 x 4.57 umol/J x 86400 s / 1e6."},
+      {"units", "DLI x 10, mol/m2/day"},
+      {"umolPerJ", kUmolPerJoule},
+      {"nodata", kDliNoData},
+      {"rows", 180},
+      {"cols", 360},
+      {"months", 12},
+      {"lat0", -89.5},
+      {"lon0", -179.5},
+      {"step", 1},
+      {"layout", "(m * rows + r) * cols + c, uint16 little-endian"},
+  };
+  const std::string metaText = meta.dump() + "\n";
+  writeFileAtomic(dir / "meta.json", metaText);
+  report("DLI grid (data/dli)", true, 2, grid.size() + metaText.size(), "");
+  credits.push_back(credit("Sunlight DLI grid", kCruCredit, kCruLicence,
+                           "Shortwave radiation x 0.48 (PAR share) x 4.57 umol/J, 1961-1990 monthly means"));
+  return true;
+}
+
+bool buildBasemap(const BuildOptions& o, ojson& credits) {
+  const fs::path out = o.gen / "data" / "dli" / "basemap.json";
+  fs::remove(out);
+  auto land = loadJson(o.npm / "world-atlas" / "land-50m.json", "Natural Earth land outlines");
+  auto countries = loadJson(o.npm / "world-atlas" / "countries-50m.json", "Natural Earth country outlines");
+  auto states = loadJson(o.npm / "us-atlas" / "states-10m.json", "US state outlines");
+  const std::string why = firstReason({&land.why, &countries.why, &states.why});
+  if (!why.empty()) {
+    report("base map (data/dli/basemap.json)", false, 0, 0, why);
+    return false;
+  }
+  ojson doc;
+  try {
+    const Topology landTopo = decodeTopology(*land.value);
+    const Topology countryTopo = decodeTopology(*countries.value);
+    const Topology stateTopo = decodeTopology(*states.value);
+    doc["land"] = landRings(objectPolygons(landTopo, *land.value, "land"));
+    doc["borders"] = sharedArcs(countryTopo, arcUseCounts(countryTopo, *countries.value, "countries"));
+    doc["states"] = sharedArcs(stateTopo, arcUseCounts(stateTopo, *states.value, "states"));
+  } catch (const std::exception& e) {
+    report("base map (data/dli/basemap.json)", false, 0, 0, std::string("outlines unreadable: ") + e.what());
+    return false;
+  }
+  const std::string text = doc.dump();
+  writeFileAtomic(out, text);
+  report("base map (data/dli/basemap.json)", true, 1, text.size(), "");
+  credits.push_back(credit("Base map",
+                           "Natural Earth 1:50m land and country outlines (naturalearthdata.com) via the world-atlas "
+                           "package; US state lines from the US Census Bureau via the us-atlas package",
+                           "Public domain", "Outlines rounded to 0.1 degree; borders are the lines two countries share"));
+  return true;
+}
+
+std::vector<EarthJob> earthJobs(const BuildOptions& o) {
+  const fs::path big = o.sourceData / "earth" / "globe-colors-8192.jpg";
+  const fs::path small = o.sourceData / "earth" / "nasa-bmng-07_2048.jpg";
+  const fs::path dir = o.gen / "img" / "earth";
+  std::vector<EarthJob> jobs;
+  // One source for every size, so the globe looks the same whichever size a device loads.
+  if (fs::exists(big)) {
+    std::optional<fs::path> patch;
+    if (fs::exists(small)) patch = small;
+    jobs.push_back({big, patch, dir / "earth-2048.webp", 2048, 1024, 82});
+    jobs.push_back({big, patch, dir / "earth-4096.webp", 4096, 2048, 80});
+    jobs.push_back({big, patch, dir / "earth-8192.webp", 8192, 4096, 78});
+  } else if (fs::exists(small)) {
+    jobs.push_back({small, std::nullopt, dir / "earth-2048.webp", 2048, 1024, 82});
+  }
+  return jobs;
+}
+
+}  // namespace
+
+void buildEarthImages(const BuildOptions& o) {
+  const fs::path dir = o.gen / "img" / "earth";
+  const auto jobs = earthJobs(o);
+  const std::string name = "Earth imagery (img/earth)";
+  if (jobs.empty()) {
+    fs::remove_all(dir);
+    report(name, false, 0, 0, "no Earth image found in " + (o.sourceData / "earth").string());
+    return;
+  }
+  std::uintmax_t bytes = 0;
+  std::size_t files = 0;
+  const fs::path prepared = o.state / "earth-patched.ppm";
+  try {
+    for (const char* size : {"2048", "4096", "8192"}) {
+      const fs::path p = dir / (std::string("earth-") + size + ".webp");
+      bool wanted = false;
+      for (const auto& j : jobs) wanted = wanted || j.output == p;
+      if (!wanted) fs::remove(p);
+    }
+    std::optional<fs::path> input;
+    for (const EarthJob& j : jobs) {
+      if (!earthUpToDate(j, o.state)) {
+        if (!input) {
+          input = j.source;
+          if (j.patchFrom) {
+            // Every job shares one source and one patch; prepare the patched pixels once.
+            RgbImage image = decodeJpeg(j.source);
+            const std::size_t n = patchFlatGrey(image, decodeJpeg(*j.patchFrom));
+            std::printf("Earth imagery: %zu flat grey pixels replaced from %s\n", n,
+                        j.patchFrom->filename().c_str());
+            writePpm(prepared, image);
+            input = prepared;
+          }
+        }
+        encodeEarth(j, *input, o.state);
+      }
+      int w = 0, h = 0;
+      if (!webpSize(readText(j.output), w, h) || w != j.width || h != j.height)
+        throw std::runtime_error(j.output.string() + " is not a " + std::to_string(j.width) + " x " +
+                                 std::to_string(j.height) + " WebP image");
+      bytes += fs::file_size(j.output);
+      ++files;
+    }
+    fs::remove(prepared);
+  } catch (const std::exception& e) {
+    fs::remove(prepared);
+    fs::remove_all(dir);
+    report(name, false, 0, 0, e.what());
+    return;
+  }
+  report(name, true, files, bytes, "");
+}
+
+void buildClimateData(const BuildOptions& o) {
+  ojson credits = ojson::array();
+  buildGdd(o, o.npm / "world-atlas" / "land-10m.json", credits);
+  buildDli(o, credits);
+  buildBasemap(o, credits);
+  if (!earthJobs(o).empty())
+    credits.push_back(credit("Earth imagery", "NASA Blue Marble Next Generation (NASA Earth Observatory); the 8192-pixel source carries a Natural Earth tint",
+                             "Free to reuse; the only mandatory credit is NASA",
+                             "Equirectangular, re-encoded as WebP at three sizes; the flat grey painted over the "
+                             "Arctic ice caps is replaced by the NASA Blue Marble Next Generation July image"));
+  const fs::path out = o.gen / "data" / "credits-climate.json";
+  if (credits.empty()) {
+    fs::remove(out);
+    report("climate credits (data/credits-climate.json)", false, 0, 0, "no climate data set was built");
+    return;
+  }
+  const std::string text = credits.dump(1) + "\n";
+  writeFileAtomic(out, text);
+  report("climate credits (data/credits-climate.json)", true, 1, text.size(), "");
+}
+
+
+}  // namespace climate

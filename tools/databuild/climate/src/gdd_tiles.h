@@ -1,0 +1,53 @@
+// The degree-day tiles: 5° tiles of 10 × 10 half-degree points, 74 signed 16-bit values per
+// point (land share %, elevation m, 12 months × 6 bases of degree days).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cru.h"
+#include "land_raster.h"
+#include "relief.h"
+
+namespace climate {
+
+inline constexpr std::array<double, 6> kGddBases = {0, 3, 6, 9, 12, 15};
+inline constexpr int kTileDeg = 5;
+inline constexpr int kTilePoints = 10;
+inline constexpr int kGddFields = 74;
+inline constexpr std::size_t kGddTileBytes = kTilePoints * kTilePoints * kGddFields * 2;
+
+// The three monthly normals of one point.
+struct PointNormals {
+  std::array<double, 12> mean{}, tmin{}, tmax{};
+  double elevation = 0;
+};
+
+// Normals at grid point (lat, lon): the mean of the CRU cells meeting at the point that have
+// all three temperatures in every month; failing those, of such cells one ring further out.
+// `cellElevation` gives the mean land elevation of a CRU cell (row, col).
+std::optional<PointNormals> normalsAt(double lat, double lon, const CruGrid& mean, const CruGrid& tmin,
+                                      const CruGrid& tmax, const std::function<double(int, int)>& cellElevation);
+
+// The 74 values of one point.
+std::array<std::int16_t, kGddFields> pointFields(double landShare, double elevation,
+                                                 const std::optional<PointNormals>& normals);
+
+struct GddTile {
+  int lat = 0, lon = 0;  // south-west corner
+  std::vector<std::int16_t> values;  // 100 points × 74 fields
+};
+
+// Every tile that holds at least one point with climate data.
+std::vector<GddTile> buildGddTiles(const CruGrid& mean, const CruGrid& tmin, const CruGrid& tmax,
+                                   const LandRaster& land, const ReliefGrid& relief);
+
+std::string tileFileName(int lat, int lon);  // "40_-95.bin"
+
+// Little-endian bytes of a tile.
+std::string tileBytes(const GddTile& tile);
+
+}  // namespace climate
