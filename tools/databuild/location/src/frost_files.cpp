@@ -1,0 +1,79 @@
+// frost-us/LAT_LON.json: the station rows of each 5° tile, in the source's order.
+#include "datasets.h"
+
+#include "frost.h"
+#include "xz.h"
+
+#include <cmath>
+#include <map>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace plenk::location {
+namespace {
+
+Day dayAt(const json& row, size_t i) {
+  if (i >= row.size() || !row[i].is_number()) return std::nullopt;
+  return static_cast<int>(std::lround(row[i].get<double>()));
+}
+
+size_t columnIndex(const json& columns, const std::string& name) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].is_string() && columns[i].get<std::string>() == name) return i;
+  }
+  throw std::runtime_error("the station file has no column " + name);
+}
+
+json days(const SeasonDates& d) {
+  json out = json::array();
+  for (const auto& v : d) out.push_back(v ? json(*v) : json(nullptr));
+  return out;
+}
+
+}  // namespace
+
+DatasetReport buildFrostStations(const SourcePaths& paths, const fs::path& out) {
+  DatasetReport report;
+  report.name = "frost-us";
+  fs::path file = paths.sourceData / "frost" / "noaa-frost-normals-1991-2020.json";
+  if (!fs::exists(file)) {
+    report.why = "no NOAA frost normals at " + file.string();
+    return report;
+  }
+  json doc = json::parse(readFile(file));
+  const json& columns = doc.at("columns");
+  const size_t cName = columnIndex(columns, "name"), cLat = columnIndex(columns, "lat"),
+               cLon = columnIndex(columns, "lon"), cElev = columnIndex(columns, "elevM"),
+               cSpring32 = columnIndex(columns, "lastSpring32P50"), cFall32 = columnIndex(columns, "firstFall32P50"),
+               cSpring24 = columnIndex(columns, "lastSpring24P50"), cFall24 = columnIndex(columns, "firstFall24P50");
+
+  std::map<std::string, json> tiles;
+  for (const auto& row : doc.at("stations")) {
+    if (!row.is_array() || row.size() <= std::max({cName, cLat, cLon, cElev})) continue;
+    if (!row[cLat].is_number() || !row[cLon].is_number() || !row[cName].is_string()) continue;
+    double lat = row[cLat].get<double>(), lon = row[cLon].get<double>();
+    SeasonDates spring = springDates(dayAt(row, cSpring24), dayAt(row, cSpring32));
+    SeasonDates fall = fallDates(dayAt(row, cFall24), dayAt(row, cFall32));
+    json station = json::array({lat, lon, row[cElev].is_number() ? json(std::lround(row[cElev].get<double>())) : json(nullptr),
+                                row[cName]});
+    for (const auto& v : days(spring)) station.push_back(v);
+    for (const auto& v : days(fall)) station.push_back(v);
+    auto& list = tiles[frostTileName(lat, lon)];
+    if (list.is_null()) list = json::array();
+    list.push_back(std::move(station));
+    ++report.rows;
+  }
+  fs::path base = out / "frost-us";
+  OutputDir dir(base);
+  for (const auto& [name, list] : tiles) {
+    report.bytes += dir.write(name + ".json", list);
+    ++report.files;
+  }
+  dir.removeStale();
+  report.built = report.rows > 0;
+  if (!report.built) report.why = "no station rows";
+  return report;
+}
+
+}  // namespace plenk::location

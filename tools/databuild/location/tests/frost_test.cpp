@@ -1,0 +1,59 @@
+#include "frost.h"
+
+#include <gtest/gtest.h>
+
+using namespace plenk::location;
+
+namespace {
+SeasonDates days(Day a, Day b, Day c, Day d) { return {a, b, c, d}; }
+}  // namespace
+
+TEST(FrostDates, TwentyEightIsHalfwayThirtySixExtrapolates) {
+  // Des Moines: spring 90 (24 °F) and 108 (32 °F); fall 310 and 293.
+  EXPECT_EQ(springDates(90, 108), days(90, 99, 108, 117));
+  EXPECT_EQ(fallDates(310, 293), days(310, 302, 293, 285));  // 301.5 rounds away from zero
+}
+
+TEST(FrostDates, MissingSourceDatesStayNull) {
+  EXPECT_EQ(springDates(std::nullopt, 76), days(std::nullopt, std::nullopt, 76, std::nullopt));
+  EXPECT_EQ(fallDates(std::nullopt, std::nullopt), days(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  EXPECT_EQ(springDates(40, std::nullopt), days(40, std::nullopt, std::nullopt, std::nullopt));
+}
+
+TEST(FrostDates, DatesAcrossTheNewYearAreUnwrappedThenHeldInsideTheYear) {
+  const struct {
+    const char* what;
+    SeasonDates got, want;
+  } cases[] = {
+      // Tucson: last 24 °F frost on 31 Dec of the winter before (365), 32 °F on day 42.
+      {"spring 24 in December", springDates(365, 42), days(1, 21, 42, 63)},
+      // Atmore, AL: first 24 °F frost on 2 Jan of the next year, 32 °F on day 331.
+      {"fall 24 in January", fallDates(2, 331), days(365, 349, 331, 313)},
+      // Everglades: first 32 °F frost on 1 Jan; no 24 °F date.
+      {"fall 32 in January", fallDates(std::nullopt, 1), days(std::nullopt, std::nullopt, 365, std::nullopt)},
+      // Van Nuys: last 32 °F frost on 31 Dec of the winter before.
+      {"spring 32 in December", springDates(std::nullopt, 365), days(std::nullopt, std::nullopt, 1, std::nullopt)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(FrostDates, ColumnsStayInSeasonOrder) {
+  for (int s24 = 1; s24 <= 240; s24 += 7) {
+    for (int gap = 0; gap < 60; gap += 5) {
+      auto s = springDates(s24, std::min(365, s24 + gap));
+      for (int i = 1; i < 4; ++i) ASSERT_LE(*s[i - 1], *s[i]) << s24 << "+" << gap;
+      for (const auto& d : s) ASSERT_TRUE(*d >= 1 && *d <= 365);
+    }
+  }
+}
+
+TEST(FrostTileName, SouthWestCornerOfFiveDegreeTile) {
+  const struct {
+    double lat, lon;
+    const char* want;
+  } cases[] = {
+      {33.9433, -113.1875, "30_-115"}, {19.7, -155.1, "15_-160"}, {41.5339, -93.6531, "40_-95"},
+      {-14.3306, -170.7136, "-15_-175"}, {35.0, -115.0, "35_-115"}, {7.0, 151.8, "5_150"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frostTileName(c.lat, c.lon), c.want);
+}
