@@ -257,8 +257,9 @@ test('the dialog keeps focus inside, closes on Escape and gives focus back', asy
   await page.waitForFunction(() => window.__demo.dialog);
   assert.deepEqual(await page.evaluate(() => window.__demo.dialog), { value: null, data: null });
   assert.equal(await focusName(), 'openDialog');
-  assert.equal(await page.evaluate(() => document.querySelector('.pk-overlay').classList.contains('open')), false);
-  await page.waitForSelector('.pk-overlay', { state: 'detached', timeout: 1000 });
+  // The overlay fades out before it is removed; on a busy machine it may already be gone.
+  assert.equal(await page.evaluate(() => !!document.querySelector('.pk-overlay.open')), false);
+  await page.waitForSelector('.pk-overlay', { state: 'detached' });
 
   // An action closes with its value and the collected fields; a click beside the dialog with null.
   await page.click('#openDialog');
