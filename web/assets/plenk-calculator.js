@@ -1,0 +1,1149 @@
+// Fertigation Calculator: the setup half (feeding method, source water and water tests, the
+// reservoir, concentrate tanks and batch tank) and the dosing half (ingredient rows, the
+// nutrient profile, warnings, tank cards and the mixing guide) of the recipe open on the active
+// site, both saved into that recipe automatically.
+import { bootPage } from './lib/boot.js';
+import { escapeHtml } from './lib/html.js';
+import { dialog } from './lib/dialog.js';
+import { autosave } from './lib/autosave.js';
+import { setupStudio } from './lib/studio.js';
+import { mountSitePicker } from './lib/site-picker.js';
+import { setSetupNormaliser } from './lib/sites.js';
+import { db, collection, doc, addDoc, setDoc, deleteDoc, serverTimestamp, putEntries } from './lib/store.js';
+import { NUTRIENTS, OTHER_NUTRIENTS } from './tools/fertilizers/model.js';
+import { loadUserProducts } from './tools/fertilizers/products.js';
+import { medium, mediumLabel } from './tools/recipes/media.js';
+import { WATER_TYPES, WATER_READINGS, normalizeSetup, systemLabel, waterType } from './tools/recipes/setup.js';
+import { microLabel, targetValue, clampNh4, changedFields, contentOf, canonicalJson, displayName, npkText, newRecipeFields, nameInUse, nextNewName } from './tools/recipes/model.js';
+import { lookupPreset } from './tools/recipes/presets.js';
+import {
+  ACTIVE_WATERTEST_KEY, openActiveRecipe, listRecipes, readRecipe, addRecipe, updateRecipe, linkSite, listWaterTests,
+} from './tools/recipes/recipe-store.js';
+import {
+  SETUP_LIVE, SETUP_SAVED, SETUP_RENDER, CALC_OPENED, CALC_RECALC, SYSTEM_HINTS, TRACE_KEYS, MAIN_WATER_KEYS,
+  readSetupForm, addTank, removeTank, setAcidTank, visibleSections, waterTestAction, setupFields, fieldsToWrite,
+  waterTestLabel, renamedTest, newTestName, testValues, tracesInUse, copyPlan, applyCopy, setupTiles, systemChips,
+} from './tools/calculator/setup-form.js';
+import {
+  EMPTY_PRODUCT, calculate, loadRows, emptyRow, emptyFoliarRow, withProduct, mergesNpkCells, resolveTank,
+  normalizeRow, normalizeFoliarRow, FOLIAR_ELEMENTS,
+} from './tools/calculator/dosing.js';
+import {
+  formatAmount, formatConcentration, formatNumber, formatPpmValue, formatVolume, injectionText, unitsLabel,
+  volumeUnit, volumeWord,
+} from './tools/calculator/format.js';
+import { warningText } from './tools/calculator/compat.js';
+import { mixingBlocks, mixingSteps } from './tools/calculator/mixing.js';
+import { profileOf, otherTargets, nh4Share, unknownFormText, targetOf } from './tools/calculator/profile.js';
+import { targetStatus } from './tools/calculator/status.js';
+import { shareText, reportFileName } from './tools/calculator/report.js';
+import { printReport, savePdfReport, buildPdfReport } from './tools/calculator/report-view.js';
+
+const $ = (id) => document.getElementById(id);
+const NEW_OPTION = '__new__';
+const SUCCESS_HIDE_MS = 3500;
+const WATER_LABELS = Object.freeze({
+  N: 'Nitrate (as N)', P: 'Phosphate (as P)', K: 'Potassium', Ca: 'Calcium', Mg: 'Magnesium', S: 'Sulfur (sulfate as S)',
+  Na: 'Sodium', Cl: 'Chloride', Fe: 'Iron', Mn: 'Manganese', B: 'Boron', Cu: 'Copper', Zn: 'Zinc', Mo: 'Molybdenum', Si: 'Silicon',
+});
+const READING_LABELS = Object.freeze({ pH: ['pH', '', '0.1'], ec: ['EC / conductivity', 'µS/cm', 'any'], alk: ['Alkalinity', 'ppm CaCO₃', 'any'], hardness: ['Hardness', 'ppm CaCO₃', 'any'] });
+const TARGET_FIELDS = ['targetN', 'targetP', 'targetK', 'targetMicros', 'targetNh4Pct', 'crop', 'cropStage'];
+
+const S = {
+  uid: '',
+  units: 'imperial',
+  recipe: null,
+  setup: normalizeSetup(undefined),
+  form: null, // the setup as typed (before defaults), so blank boxes stay blank while typing
+  water: { testId: null, testName: '' },
+  tests: [],
+  products: [],
+  recipes: [],
+  rows: [],
+  foliar: [],
+  targets: {},
+  written: null, // dosing fields as last loaded or written
+  setupWritten: null, // setup fields as last loaded or written
+  shown: null,
+  result: null,
+  traceOpen: false,
+  busy: false,
+  openSources: new Set(),
+};
+let saver = null;
+let setupSaver = null;
+let studio = null;
+const msgTimers = new Map();
+
+const errorText = (err) => (err && err.message) || String(err);
+
+function showMsg(id, text, kind = 'ok') {
+  const el = $(id);
+  clearTimeout(msgTimers.get(id));
+  el.textContent = text;
+  el.className = 'msg' + (kind ? ' ' + kind : '');
+  if (kind === 'ok' && text) msgTimers.set(id, setTimeout(() => { el.textContent = ''; el.className = 'msg'; }, SUCCESS_HIDE_MS));
+}
+
+const num = (n) => (Number.isFinite(n) ? String(Math.round(n * 1000) / 1000) : '');
+const emit = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail }));
+
+// =============================================================================================
+// Setup half
+
+function buildSetupStatic() {
+  $('waterType').innerHTML = WATER_TYPES.map((w) => `<option value="${w.key}">${escapeHtml(w.label)}</option>`).join('');
+  const box = (id, label, unit, step) =>
+    `<div class="pk-field"><label for="${id}">${escapeHtml(label)}${unit ? ` <span class="calc-unit">${escapeHtml(unit)}</span>` : ''}</label>` +
+    `<input id="${id}" type="number" min="0" step="${step}" value="0" inputmode="decimal" data-setup></div>`;
+  $('waterReadings').innerHTML = WATER_READINGS.map((k) => box('wr_' + k, ...READING_LABELS[k])).join('');
+  $('waterMain').innerHTML = MAIN_WATER_KEYS.map((k) => box('w_' + k, WATER_LABELS[k], '', 'any')).join('');
+  $('waterTrace').innerHTML = TRACE_KEYS.map((k) => box('w_' + k, WATER_LABELS[k], '', 'any')).join('');
+  for (const id of ['reservoirVolume', 'batchTankVolume', 'waterType']) $(id).setAttribute('data-setup', '');
+}
+
+/** The setup the form shows now. */
+function readForm() {
+  const tanks = [...$('tankList').querySelectorAll('.calc-tank')].map((card) => ({
+    name: card.querySelector('[data-f="name"]').value,
+    ratio: card.querySelector('[data-f="ratio"]').value,
+    batch: card.querySelector('[data-f="batch"]').value,
+    acid: card.querySelector('[data-f="acid"]').checked,
+  }));
+  const ppm = {};
+  const readings = {};
+  for (const k of Object.keys(WATER_LABELS)) ppm[k] = $('w_' + k).value;
+  for (const k of WATER_READINGS) readings[k] = $('wr_' + k).value;
+  return readSetupForm({
+    systemType: S.setup.systemType,
+    substrate: S.setup.substrate,
+    reservoirVolume: $('reservoirVolume').value,
+    batchTankVolume: $('batchTankVolume').value,
+    tanks,
+    waterType: $('waterType').value,
+    tested: S.setup.sourceWater.tested,
+    ppm,
+    readings,
+  });
+}
+
+function renderTanks(tanks) {
+  const unit = volumeUnit(S.units);
+  $('tankList').innerHTML = tanks.map((t, i) =>
+    `<div class="calc-tank" data-i="${i}">` +
+    `<div class="pk-field"><label for="tankName${i}">Name</label><input id="tankName${i}" type="text" data-f="name" data-setup value="${escapeHtml(t.name)}" autocomplete="off"></div>` +
+    `<div class="pk-field"><label for="tankRatio${i}">Dilution ratio</label><div class="calc-unit-input"><span class="calc-unit">1 :</span>` +
+    `<input id="tankRatio${i}" type="number" min="1" step="any" data-f="ratio" data-setup value="${num(t.ratio)}" inputmode="decimal"></div>` +
+    `<span class="pk-note calc-inj" data-inj>${escapeHtml(injectionText(t.ratio))}</span></div>` +
+    `<div class="pk-field"><label for="tankBatch${i}">Concentrate volume</label><div class="calc-unit-input">` +
+    `<input id="tankBatch${i}" type="number" min="0" step="any" data-f="batch" data-setup value="${num(t.batch)}" inputmode="decimal"><span class="calc-unit">${unit}</span></div></div>` +
+    `<label class="calc-check"><input type="checkbox" data-f="acid"${t.acid ? ' checked' : ''}> Acid dosing tank</label>` +
+    '<p class="pk-note calc-acid-note">holds acid only; the calculator uses this tank\'s ratio for pH dosing</p>' +
+    `<button type="button" class="btn btn-small calc-remove" data-act="remove-tank"${tanks.length <= 1 ? ' disabled' : ''} aria-label="Remove ${escapeHtml(t.name)}">Remove</button>` +
+    '</div>').join('');
+  $('addTank').disabled = tanks.length >= 6;
+}
+
+function fillWaterValues(water) {
+  for (const k of Object.keys(WATER_LABELS)) $('w_' + k).value = num(water.ppm?.[k] ?? 0) || '0';
+  for (const k of WATER_READINGS) $('wr_' + k).value = num(water.readings?.[k] ?? 0) || '0';
+  if (tracesInUse(water.ppm)) S.traceOpen = true;
+}
+
+function renderTestSelect() {
+  const sel = $('waterTestSelect');
+  sel.innerHTML = '<option value="">Choose existing water test here or create a new one</option>' +
+    S.tests.map((t) => `<option value="${escapeHtml(t.id)}">${escapeHtml(waterTestLabel(t))}</option>`).join('');
+  sel.value = S.water.testId && S.tests.some((t) => t.id === S.water.testId) ? S.water.testId : '';
+  $('waterTestRename').disabled = !sel.value;
+  $('waterTestDelete').disabled = !sel.value;
+}
+
+/** Show the whole setup from S.setup. */
+function renderSetup() {
+  const s = S.setup;
+  for (const b of $('systemSeg').querySelectorAll('button')) {
+    const on = b.getAttribute('data-system') === s.systemType;
+    b.classList.toggle('active', on);
+    b.setAttribute('aria-pressed', String(on));
+  }
+  $('systemHint').textContent = SYSTEM_HINTS[s.systemType];
+  const m = medium(s.substrate);
+  $('mediumLabel').textContent = m ? m.label : '-';
+  $('mediumHint').textContent = m ? m.hint : '';
+  $('waterType').value = s.sourceWater.type;
+  for (const b of $('testedSeg').querySelectorAll('button')) {
+    const on = (b.getAttribute('data-tested') === 'yes') === s.sourceWater.tested;
+    b.classList.toggle('active', on);
+    b.setAttribute('aria-pressed', String(on));
+  }
+  const vis = visibleSections(s);
+  $('testedField').hidden = !vis.tested;
+  $('waterTestBar').hidden = !vis.testBar;
+  $('waterValues').hidden = !vis.values;
+  if (s.sourceWater.tested) fillWaterValues(s.sourceWater);
+  $('waterTrace').hidden = !S.traceOpen;
+  $('waterMoreToggle').textContent = S.traceOpen ? '− Hide trace elements' : '+ Add trace elements';
+  $('waterMoreToggle').setAttribute('aria-expanded', String(S.traceOpen));
+  $('waterHint').textContent = waterType(s.sourceWater.type).pure
+    ? 'Pure water adds nothing to the feed.'
+    : s.sourceWater.tested ? 'These values are added to the feed totals.' : 'Without a test the feed assumes the water adds nothing.';
+  renderTestSelect();
+  $('reservoirVolume').value = num(s.reservoirVolume);
+  $('batchTankVolume').value = num(s.batchTankVolume);
+  for (const el of document.querySelectorAll('[data-unit-word]')) el.textContent = volumeWord(S.units);
+  renderTanks(s.tanks);
+  $('reservoirSection').hidden = !vis.reservoir;
+  $('injectorSection').hidden = !vis.tanks;
+  $('batchSection').hidden = !vis.batch;
+  renderCopyCard();
+  emit(SETUP_RENDER);
+}
+
+function renderCopyCard() {
+  const others = S.recipes.filter((r) => (!S.recipe || r.id !== S.recipe.id) &&
+    ((Array.isArray(r.setupSnap?.tanks) && r.setupSnap.tanks.length) || (r.sourceWater && typeof r.sourceWater === 'object')));
+  $('recipeSetupExisting').hidden = others.length === 0;
+  $('recipeSetupSelect').innerHTML = '<option value="">Choose a saved recipe…</option>' +
+    others.map((r) => `<option value="${escapeHtml(r.id)}">${escapeHtml(displayName(r))}</option>`).join('');
+}
+
+/** A setup change: adopt it, tell the dosing half, schedule the save. */
+function setupChanged({ rerender = false } = {}) {
+  if (rerender) renderSetup();
+  emit(SETUP_LIVE, { setup: JSON.parse(JSON.stringify(S.setup)), testId: S.water.testId, testName: S.water.testName });
+  setupSaver.schedule();
+}
+
+function onSetupInput(ev) {
+  const el = ev.target;
+  if (!el || !el.closest) return;
+  if (!el.hasAttribute('data-setup') && el.getAttribute('data-f') !== 'acid') return;
+  if (el.getAttribute('data-f') === 'acid') {
+    if (ev.type !== 'change') return;
+    const i = Number(el.closest('.calc-tank').getAttribute('data-i'));
+    S.setup = normalizeSetup({ ...readForm(), tanks: setAcidTank(readForm().tanks, i, el.checked) });
+    setupChanged({ rerender: true });
+    return;
+  }
+  const typed = readForm();
+  if (el.id === 'waterType' && waterType(typed.sourceWater.type).pure) typed.sourceWater.tested = false;
+  S.setup = normalizeSetup(typed);
+  // Keep the tank names the dosing rows refer to in step with what is typed.
+  const inj = el.closest('.calc-tank')?.querySelector('[data-inj]');
+  if (inj) inj.textContent = injectionText(S.setup.tanks[Number(el.closest('.calc-tank').getAttribute('data-i'))].ratio);
+  setupChanged({ rerender: el.id === 'waterType' });
+}
+
+function onSetupClick(ev) {
+  const sys = ev.target.closest('#systemSeg button');
+  if (sys) {
+    S.setup = normalizeSetup({ ...readForm(), systemType: sys.getAttribute('data-system') });
+    setupChanged({ rerender: true });
+    return;
+  }
+  const tested = ev.target.closest('#testedSeg button');
+  if (tested) {
+    const form = readForm();
+    form.sourceWater.tested = tested.getAttribute('data-tested') === 'yes';
+    if (form.sourceWater.tested && S.water.testId) {
+      const t = S.tests.find((x) => x.id === S.water.testId);
+      if (t) Object.assign(form.sourceWater, { ppm: t.ppm || {}, readings: t.readings || {} });
+    }
+    S.setup = normalizeSetup(form);
+    setupChanged({ rerender: true });
+    return;
+  }
+  const remove = ev.target.closest('[data-act="remove-tank"]');
+  if (remove) {
+    const i = Number(remove.closest('.calc-tank').getAttribute('data-i'));
+    S.setup = normalizeSetup({ ...readForm(), tanks: removeTank(readForm().tanks, i) });
+    setupChanged({ rerender: true });
+  }
+}
+
+// ---- water tests ---------------------------------------------------------------------------
+
+const testsRef = () => collection(db, 'users', S.uid, 'watertests');
+
+function selectTest(id) {
+  const t = S.tests.find((x) => x.id === id) || null;
+  S.water = { testId: t ? t.id : null, testName: t && typeof t.name === 'string' ? t.name : '' };
+  try {
+    putEntries([[ACTIVE_WATERTEST_KEY, t ? t.id : null]]);
+  } catch {
+    // the selection still holds for this page
+  }
+  return t;
+}
+
+async function reloadTests() {
+  try {
+    S.tests = await listWaterTests(S.uid);
+  } catch {
+    // the list is simply not refreshed
+  }
+}
+
+async function chooseTest(id) {
+  await setupSaver.saveNow();
+  const t = selectTest(id);
+  const values = t ? testValues(t) : { ppm: {}, readings: {} };
+  S.setup = normalizeSetup({ ...S.setup, sourceWater: { ...S.setup.sourceWater, ppm: values.ppm, readings: values.readings } });
+  setupChanged({ rerender: true });
+}
+
+async function newTest() {
+  await setupSaver.saveNow();
+  try {
+    const ref = await addDoc(testsRef(), {
+      name: newTestName(S.tests.length), ppm: {}, readings: {}, createdAt: serverTimestamp(), updatedAt: serverTimestamp(),
+    });
+    await reloadTests();
+    selectTest(ref.id);
+  } catch {
+    return;
+  }
+  S.setup = normalizeSetup({ ...S.setup, sourceWater: { ...S.setup.sourceWater, ppm: {}, readings: {} } });
+  setupChanged({ rerender: true });
+}
+
+async function renameTest() {
+  const t = S.tests.find((x) => x.id === S.water.testId);
+  if (!t) return;
+  const { value, data } = await dialog({
+    title: 'Rename',
+    body: '<div class="pk-field"><label for="calcTestName">Rename water test:</label>' +
+      `<input id="calcTestName" type="text" maxlength="60" value="${escapeHtml(t.name || '')}" autocomplete="off"></div>`,
+    actions: [{ label: 'Cancel', value: null }, { label: 'Rename', value: 'ok', primary: true }],
+    focus: '#calcTestName',
+    collect: (box) => box.querySelector('#calcTestName').value,
+  });
+  if (value !== 'ok') return;
+  const name = renamedTest(data);
+  try {
+    await setDoc(doc(db, 'users', S.uid, 'watertests', t.id), { name, updatedAt: serverTimestamp() }, { merge: true });
+    await reloadTests();
+    selectTest(t.id);
+  } catch {
+    return;
+  }
+  renderTestSelect();
+  setupSaver.schedule();
+  refreshTexts();
+}
+
+async function deleteTest() {
+  const t = S.tests.find((x) => x.id === S.water.testId);
+  if (!t) return;
+  const { value } = await dialog({
+    title: 'Delete water test',
+    body: '<p>Delete this water test? Recipes that use it keep their own copy of its values.</p>',
+    actions: [{ label: 'Delete', value: 'yes', danger: true }, { label: 'Cancel', value: null, primary: true }],
+  });
+  if (value !== 'yes') return;
+  try {
+    await deleteDoc(doc(db, 'users', S.uid, 'watertests', t.id));
+    await reloadTests();
+  } catch {
+    return;
+  }
+  const next = S.tests[0] || null;
+  selectTest(next ? next.id : null);
+  const values = next ? testValues(next) : { ppm: {}, readings: {} };
+  S.setup = normalizeSetup({ ...S.setup, sourceWater: { ...S.setup.sourceWater, ppm: values.ppm, readings: values.readings } });
+  setupChanged({ rerender: true });
+}
+
+// ---- saving the setup -------------------------------------------------------------------------
+
+async function saveSetup() {
+  const r = S.recipe;
+  if (!r) return;
+  const setup = normalizeSetup(readForm());
+  setup.systemType = S.setup.systemType;
+  const action = waterTestAction(setup.sourceWater, S.water.testId);
+  try {
+    if (action === 'merge') {
+      await setDoc(doc(db, 'users', S.uid, 'watertests', S.water.testId),
+        { ppm: setup.sourceWater.ppm, readings: setup.sourceWater.readings, updatedAt: serverTimestamp() }, { merge: true });
+    } else if (action === 'add') {
+      const ref = await addDoc(testsRef(), {
+        name: 'My water', ppm: setup.sourceWater.ppm, readings: setup.sourceWater.readings,
+        createdAt: serverTimestamp(), updatedAt: serverTimestamp(),
+      });
+      await reloadTests();
+      selectTest(ref.id);
+      renderTestSelect();
+    }
+  } catch {
+    // A water test that did not save leaves the recipe's own copy of the values.
+  }
+  const test = S.tests.find((t) => t.id === S.water.testId) || null;
+  const fields = setupFields(setup, S.units, test);
+  const changed = fieldsToWrite(S.setupWritten, fields);
+  if (!Object.keys(changed).length) return;
+  try {
+    await updateRecipe(S.uid, r.id, changed);
+  } catch (err) {
+    if (err && err.code === 'not-found') {
+      await reopen();
+      return;
+    }
+    showMsg('setupMsg', "Couldn't save: " + errorText(err), 'error');
+    throw err;
+  }
+  S.setupWritten = fields;
+  Object.assign(r, changed);
+  S.shown = shownOf(r);
+  if (!saver.pending() && !setupSaver.pending()) emit(SETUP_SAVED);
+}
+
+async function copyFromRecipe() {
+  const id = $('recipeSetupSelect').value;
+  const other = S.recipes.find((r) => r.id === id);
+  if (!other) return;
+  const current = { ...normalizeSetup(readForm()), systemType: S.setup.systemType };
+  current.sourceWater = { ...current.sourceWater, testName: S.water.testName };
+  const plan = copyPlan(current, other, S.units, displayName(S.recipe || {}));
+  if (plan.same) {
+    showMsg('recipeSetupMsg', plan.same);
+    return;
+  }
+  const { value } = await dialog({
+    title: plan.title,
+    body: plan.lines.map((l) => `<p>${escapeHtml(l)}</p>`).join(''),
+    actions: plan.buttons.map((b, i) => ({ label: b.label, value: b.value === 'cancel' ? null : b.value, primary: i === 0 })),
+  });
+  if (!value) return;
+  let water = other.sourceWater;
+  if ((value === 'both' || value === 'water') && water) {
+    const test = water.tested && water.testId ? S.tests.find((t) => t.id === water.testId) : null;
+    if (test) water = { ...water, ppm: test.ppm, readings: test.readings };
+    selectTest(test ? test.id : null);
+  }
+  S.setup = applyCopy(current, plan, value, water);
+  setupChanged({ rerender: true });
+  await setupSaver.saveNow();
+}
+
+// =============================================================================================
+// Dosing half
+
+function productOptions(selected) {
+  const known = S.products.some((p) => p.name === selected);
+  return `<option value="${EMPTY_PRODUCT}"${selected === EMPTY_PRODUCT ? ' selected' : ''}>None</option>` +
+    (selected !== EMPTY_PRODUCT && !known ? `<option value="${escapeHtml(selected)}" selected>${escapeHtml(selected)} (unavailable)</option>` : '') +
+    (S.products.length ? '<optgroup label="My Fertilizers">' + S.products.map((p) =>
+      `<option value="${escapeHtml(p.name)}"${p.name === selected ? ' selected' : ''}>${escapeHtml(p.name)}</option>`).join('') + '</optgroup>' : '');
+}
+
+const elementOptions = (list, selected) => list.map((el) => `<option${el === selected ? ' selected' : ''}>${el}</option>`).join('');
+
+function tankOptions(row) {
+  const tanks = S.setup.tanks.filter((t) => !t.acid);
+  const name = typeof row.tank === 'string' ? row.tank : '';
+  const known = name === '' || S.setup.tanks.some((t) => t.name === name && !t.acid);
+  const chosen = resolveTank(name, S.setup.tanks);
+  return (!known && chosen < 0 ? `<option value="${escapeHtml(name)}" selected>${escapeHtml(name)} (not on this system)</option>` : '') +
+    tanks.map((t) => `<option value="${escapeHtml(t.name)}"${S.setup.tanks[chosen] === t ? ' selected' : ''}>${escapeHtml(t.name)}</option>`).join('');
+}
+
+const injectorSystem = () => S.setup.systemType !== 'reservoir';
+
+function renderHead() {
+  const inj = injectorSystem();
+  $('ingHead').innerHTML = '<tr><th scope="col">Fertilizer</th><th scope="col">N-P-K</th><th scope="col">Base element</th><th scope="col">Target ppm</th>' +
+    (inj ? '<th scope="col">Tank</th>' : '') +
+    '<th scope="col">N ppm</th><th scope="col">P ppm</th><th scope="col">K ppm</th>' +
+    `<th scope="col">${inj ? 'Concentrate' : 'g / ' + volumeUnit(S.units)}</th><th scope="col">${inj ? 'Per batch' : 'Per reservoir'}</th><th scope="col"><span class="visually-hidden">Row tools</span></th></tr>`;
+}
+
+const LOCK_ON = 'Locked: auto-adjust leaves this row alone';
+const LOCK_OFF = 'Lock this row during auto-adjust';
+
+function renderRows() {
+  renderHead();
+  const inj = injectorSystem();
+  const water = S.setup.sourceWater;
+  const wt = waterType(water.type);
+  const wp = (k) => (water.tested ? formatPpmValue(water.ppm[k] || 0) : '-');
+  const waterName = wt.label + (water.tested && S.water.testName ? ` · from "${S.water.testName}"` : '');
+  let html = `<tr class="calc-water-row"><td>Source water<span class="calc-sub-text">${escapeHtml(waterName)}</span></td><td>-</td><td>-</td><td>-</td>` +
+    (inj ? '<td>-</td>' : '') + `<td>${wp('N')}</td><td>${wp('P')}</td><td>${wp('K')}</td><td>-</td><td>-</td><td></td></tr>`;
+  html += S.rows.map((row, i) =>
+    `<tr data-row="${i}">` +
+    `<td><label class="visually-hidden" for="fert${i}">Fertilizer</label><select id="fert${i}" data-r="fertName">${productOptions(row.fertName)}</select></td>` +
+    '<td data-c="npk"></td>' +
+    `<td><label class="visually-hidden" for="base${i}">Base element</label><select id="base${i}" data-r="baseElement">${elementOptions(NUTRIENTS, row.baseElement)}</select></td>` +
+    `<td><label class="visually-hidden" for="ppm${i}">Target ppm</label><input id="ppm${i}" type="number" min="0" step="any" inputmode="decimal" data-r="basePPM" value="${num(row.basePPM)}"></td>` +
+    (inj ? `<td><label class="visually-hidden" for="tank${i}">Tank</label><select id="tank${i}" data-r="tank">${tankOptions(row)}</select></td>` : '') +
+    '<td data-c="n"></td><td data-c="p"></td><td data-c="k"></td><td data-c="conc"></td><td data-c="amount"></td>' +
+    `<td class="calc-row-tools"><button type="button" class="calc-icon-btn" data-act="lock" aria-pressed="${row.locked ? 'true' : 'false'}" title="${row.locked ? LOCK_ON : LOCK_OFF}" aria-label="${row.locked ? LOCK_ON : LOCK_OFF}">${row.locked ? '🔒' : '🔓'}</button>` +
+    '<button type="button" class="calc-icon-btn" data-act="remove" title="Remove this row" aria-label="Remove this row">×</button></td></tr>').join('');
+  $('ingBody').innerHTML = html;
+  renderFoliarRows();
+}
+
+function renderFoliarRows() {
+  $('foliarWrap').hidden = S.foliar.length === 0;
+  $('foliarBody').innerHTML = S.foliar.map((row, i) =>
+    `<tr data-foliar="${i}">` +
+    `<td><label class="visually-hidden" for="ffert${i}">Spray product</label><select id="ffert${i}" data-r="fertName">${productOptions(row.fertName)}</select></td>` +
+    `<td><label class="visually-hidden" for="fbase${i}">Sprayed element</label><select id="fbase${i}" data-r="baseElement">${elementOptions(FOLIAR_ELEMENTS, row.baseElement)}</select></td>` +
+    `<td><label class="visually-hidden" for="fppm${i}">Spray ppm</label><input id="fppm${i}" type="number" min="0" step="any" inputmode="decimal" data-r="basePPM" value="${num(row.basePPM)}"></td>` +
+    '<td data-c="conc"></td>' +
+    '<td><button type="button" class="calc-icon-btn" data-act="remove-foliar" title="Remove this spray" aria-label="Remove this spray">×</button></td></tr>').join('');
+}
+
+const tone = (t) => (t ? ` data-tone="${t}"` : '');
+
+/** What pH adjustment adds to the feed (acid and base rows); it is off on this page. */
+function extrasNow() {
+  return [];
+}
+
+/** Recalculate and show every computed part. */
+function recalc() {
+  const result = calculate({ setup: S.setup, units: S.units, rows: S.rows, foliar: S.foliar, products: S.products, extras: extrasNow() });
+  S.result = result;
+  const units = S.units;
+  for (const r of result.rows) {
+    const tr = $('ingBody').querySelector(`tr[data-row="${r.index}"]`);
+    if (!tr) continue;
+    const cell = (c) => tr.querySelector(`[data-c="${c}"]`);
+    cell('npk').textContent = r.product ? r.product.npk : '-';
+    const nCell = cell('n');
+    const merged = r.product && mergesNpkCells(r.product, r.row.baseElement);
+    nCell.colSpan = merged ? 3 : 1;
+    cell('p').hidden = !!merged;
+    cell('k').hidden = !!merged;
+    if (merged) nCell.textContent = r.dose ? `${r.row.baseElement} ${formatPpmValue(r.row.basePPM)} ppm` : '-';
+    else {
+      nCell.textContent = r.dose ? formatPpmValue(r.dose.nPpm) : '-';
+      cell('p').textContent = r.dose ? formatPpmValue(r.dose.pPpm) : '-';
+      cell('k').textContent = r.dose ? formatPpmValue(r.dose.kPpm) : '-';
+    }
+    cell('conc').textContent = r.concGperL != null ? formatConcentration(r.concGperL, units) : '-';
+    cell('amount').textContent = r.amountG != null ? formatAmount(r.amountG, units, r.product?.density ?? null) : r.orphan ? 'No tank' : '-';
+    tr.classList.toggle('calc-orphan', r.orphan);
+  }
+  result.foliar.forEach((f, i) => {
+    const tr = $('foliarBody').querySelector(`tr[data-foliar="${i}"] [data-c="conc"]`);
+    if (tr) tr.textContent = f.dose ? formatConcentration(f.dose.gPerL, units) + ' of spray' : '-';
+  });
+  renderFoot(result);
+  $('tankOrphanFlag').hidden = !result.orphanText;
+  $('tankOrphanFlag').textContent = result.orphanText;
+  $('compatFlag').hidden = !result.compatHigh;
+  renderProfile(result);
+  renderSources(result);
+  renderTankCards(result);
+  renderMixGuide(result);
+  renderBatchFill(result);
+  refreshTexts();
+  emit(CALC_RECALC, { result });
+}
+
+function renderFoot(result) {
+  const inj = injectorSystem();
+  const t = S.targets;
+  const cells = (values, toneOf) => ['N', 'P', 'K'].map((el) => `<td${toneOf ? tone(toneOf(el)) : ''}>${values(el)}</td>`).join('');
+  const share = nh4Share(result, t);
+  const lead = inj ? 5 : 4;
+  $('ingFoot').innerHTML =
+    `<tr class="calc-total"><th scope="row">Total</th><td colspan="${lead - 1}">${share ? `<span${tone(share.tone)}>NH₄ + urea ${formatPpmValue(share.pct)}% of N</span>` : ''}</td>` +
+    cells((el) => formatPpmValue(result.totals[el]), (el) => targetStatus(el, result.totals[el], targetOf(t, el)).tone) + '<td colspan="3"></td></tr>' +
+    `<tr class="calc-target"><th scope="row">Target</th><td colspan="${lead - 1}">${t.targetNh4Pct > 0 ? `NH₄ + urea ${formatPpmValue(t.targetNh4Pct)}%` : ''}</td>` +
+    cells((el) => (targetOf(t, el) ? formatPpmValue(targetOf(t, el)) : '-')) + '<td colspan="3"></td></tr>';
+}
+
+function scaleHtml(entry) {
+  if (!entry.scale) return '';
+  const s = entry.scale;
+  return `<div class="calc-scale" aria-hidden="true"><span class="calc-band" style="left:${s.bandFrom}%;width:${Math.max(0, s.bandTo - s.bandFrom)}%"></span>` +
+    `<span class="calc-marker"${tone(entry.status.tone)} style="left:${s.marker}%"></span></div>`;
+}
+
+function profileRow(entry, names) {
+  const limit = entry.el === 'Cl' || entry.el === 'Na';
+  const badge = entry.target > 0 ? `<span class="calc-badge"${tone(entry.status.tone)}>${escapeHtml(entry.status.label)}</span>` : '<span class="calc-badge">no target</span>';
+  return `<div class="calc-prof-row" data-el="${entry.el}"><div class="calc-prof-head"><strong>${escapeHtml(names[entry.el] || entry.el)}</strong>` +
+    `<span>${formatPpmValue(entry.value)}${entry.target > 0 ? ` / ${formatPpmValue(entry.target)} ${limit ? 'limit' : 'target'}` : ''} ppm</span>${badge}</div>` +
+    scaleHtml(entry) +
+    entry.foliar.map((f) => `<p class="calc-foliar-note"><span>Foliar spray</span> ${escapeHtml(f)}</p>`).join('') + '</div>';
+}
+
+function nitrogenBlock(result) {
+  const n = result.nitrogen;
+  const parts = [['Nitrate', n.no3, 'no3'], ['Ammonium', n.nh4, 'nh4']];
+  if (n.urea > 0) parts.push(['Urea', n.urea, 'urea']);
+  if (n.unknown > 0) parts.push(['Not entered', n.unknown, 'unknown']);
+  const total = n.total || 1;
+  const share = nh4Share(result, S.targets);
+  const note = unknownFormText(result, !!share);
+  return '<div class="calc-nforms">' +
+    `<div class="calc-nbar">${parts.map(([, v, k]) => `<span class="calc-n-${k}" style="width:${(v / total) * 100}%"></span>`).join('')}</div>` +
+    `<div class="calc-nkeys">${parts.map(([label, v, k]) => `<span><i class="calc-n-${k}"></i>${label} ${formatPpmValue(v)}</span>`).join('')}</div>` +
+    (share ? `<p>${escapeHtml(share.text)}${share.tone ? ` <span class="calc-badge"${tone(share.tone)}>${share.tone === 'ideal' ? 'On target' : share.tone === 'low' ? 'Below target' : 'Above target'}</span>` : ''}</p>` : '') +
+    (note ? `<p class="pk-note">${escapeHtml(note)}</p>` : '') + '</div>';
+}
+
+const NUTRIENT_NAMES = { N: 'Nitrogen', P: 'Phosphorus', K: 'Potassium' };
+
+function renderProfile(result) {
+  const p = profileOf(result, S.targets);
+  $('npkTotals').innerHTML = p.main.map((e) => profileRow(e, NUTRIENT_NAMES) + (e.el === 'N' ? nitrogenBlock(result) : '')).join('');
+  $('microGrid').innerHTML = p.others.map((e) => profileRow(e, {})).join('') +
+    (p.notPresentText ? `<p class="pk-note">${escapeHtml(p.notPresentText)}</p>` : '');
+  const others = otherTargets(result, S.targets);
+  $('otherTargets').innerHTML = others.length
+    ? '<h3 class="calc-sub">Other targets</h3><table class="calc-table calc-mini"><tbody>' + others.map((o) =>
+      `<tr><th scope="row">${o.el}</th><td${tone(o.status.tone)}>${formatPpmValue(o.value)}</td><td>${escapeHtml(o.targetText)}</td><td>${escapeHtml(o.status.label)}</td></tr>`).join('') + '</tbody></table>'
+    : '';
+}
+
+function renderSources(result) {
+  const entries = Object.entries(result.sources);
+  $('srcGrid').innerHTML = entries.length ? entries.map(([el, s]) => {
+    const target = targetOf(S.targets, el);
+    const st = targetStatus(el, s.total, target);
+    return `<details class="calc-src" data-el="${el}"${S.openSources.has(el) ? ' open' : ''}><summary><strong>${el}</strong>` +
+      `<span class="calc-src-bar">${s.bar.map((b) => `<span style="width:${(b.ppm / s.total) * 100}%;background:${b.color}" title="${escapeHtml(b.label)}"></span>`).join('')}</span>` +
+      `<span${tone(st.tone)}>${target > 0 ? `${formatPpmValue(s.total)} / ${formatPpmValue(target)}` : `${formatPpmValue(s.total)} ppm`}</span></summary>` +
+      '<ul>' + s.list.map((x) => `<li><i style="background:${x.color}"></i>${escapeHtml(x.label)} <span>${formatPpmValue(x.ppm)} ppm · ${x.pct}%</span></li>`).join('') + '</ul></details>';
+  }).join('') : '<p class="pk-note">Nothing in the feed yet.</p>';
+}
+
+function renderTankCards(result) {
+  const units = S.units;
+  if (!injectorSystem()) {
+    $('tankSummary').innerHTML = '';
+    $('tanksCard').hidden = true;
+    return;
+  }
+  $('tanksCard').hidden = false;
+  const cards = result.tankDoses.map((t) =>
+    `<div class="calc-tank-card${t.warnings.some((w) => w.level === 'high') ? ' calc-bad' : ''}"><h3>${escapeHtml(t.name)} <span class="pk-note">1:${formatNumber(t.ratio, 2)}</span></h3>` +
+    `<dl><dt>Concentrate strength</dt><dd>${formatConcentration(t.concGperL, units)}</dd><dt>Product per batch</dt><dd>${formatAmount(t.totalMass, units)}</dd>` +
+    `<dt>Treats</dt><dd>${formatVolume(t.treatsFinalL, units)}</dd></dl>` +
+    (t.overSolubility ? `<p class="calc-warn-high">⚠ This concentrate (${escapeHtml(formatConcentration(t.concGperL, units))}) may be too strong to fully dissolve. Lower the ratio or move some products to another tank.</p>` : '') +
+    t.warnings.filter((w) => w.kind !== 'solubility').map((w) => `<p class="${w.level === 'high' ? 'calc-warn-high' : 'calc-warn-note'}">${escapeHtml(warningText(w))}</p>`).join('') + '</div>');
+  for (const tank of S.setup.tanks.filter((t) => t.acid)) {
+    cards.push(`<div class="calc-tank-card calc-acid"><h3>${escapeHtml(tank.name)}</h3><p>Acid line: Reserved</p><p class="pk-note">Turn on pH adjustment (acid) above to dose acid here.</p></div>`);
+  }
+  $('tankSummary').innerHTML = cards.join('');
+}
+
+function renderBatchFill(result) {
+  const fill = result.batchFill;
+  const el = $('batchTankCard');
+  if (!fill) {
+    el.innerHTML = '';
+    return;
+  }
+  const units = S.units;
+  if (!fill.items.length) {
+    el.innerHTML = '<div class="calc-batch"><p class="pk-note">Add fertilizers above to size the batch fill.</p></div>';
+    return;
+  }
+  el.innerHTML = `<div class="calc-batch"><h3>${formatVolume(fill.litres, units)} Batch Tank <span class="pk-note">${formatAmount(fill.totalMass, units)} total product</span></h3>` +
+    '<p class="pk-note">How much fertilizer ends up in one full batch tank of feed. The injector draws it from your concentrate tanks as the tank fills.</p>' +
+    '<ul>' + fill.items.map((i) => `<li>${escapeHtml(i.name)} <strong>${formatAmount(i.grams, units, i.product?.density ?? null)}</strong></li>`).join('') + '</ul>' +
+    '<h4>Concentrate per Fill</h4><ul>' + fill.draws.map((d) => `<li>${escapeHtml(d.name)} 1:${formatNumber(d.ratio, 2)} <strong>${formatVolume(d.drawL, units)}</strong> · ${formatNumber(d.batches, 2)}×</li>`).join('') + '</ul>' +
+    '<p class="pk-note">How much concentrate each stock tank gives up to fill the batch tank once, and how many stock batches that equals. Refill any tank that runs dry before the fill completes.</p></div>';
+}
+
+function renderMixGuide(result) {
+  const blocks = mixingBlocks(result);
+  $('mixGuide').innerHTML = blocks.length ? blocks.map((b) =>
+    `<article class="calc-mix-card"><h3>${escapeHtml(b.title)}</h3><p class="pk-note">${escapeHtml(b.subtitle)}</p>` +
+    '<ol>' + mixingSteps(b, S.units).map((s) => `<li>${escapeHtml(s)}</li>`).join('') + '</ol>' +
+    b.warnings.map((w) => `<p class="${w.level === 'high' ? 'calc-warn-high' : 'calc-warn-note'}">${escapeHtml(warningText(w))}</p>`).join('') + '</article>').join('')
+    : '<p class="pk-note">Add fertilizers above to see the mixing steps.</p>';
+}
+
+/** Banner, system bar, hints and tiles: the texts that follow the setup and the targets. */
+function refreshTexts() {
+  const r = S.recipe;
+  const t = S.targets;
+  $('bannerName').textContent = r ? displayName(r) : 'Not saved yet';
+  const others = OTHER_NUTRIENTS.filter((k) => targetOf(t, k) > 0).length;
+  $('bannerTargets').textContent = npkText(t) + (others ? ` · ${others} other ${others === 1 ? 'target' : 'targets'}` : '');
+  $('bannerMedium').textContent = mediumLabel(S.setup.substrate);
+  $('systemBar').innerHTML = `<span><b>System</b> ${escapeHtml(systemLabel(S.setup.systemType))}</span><span><b>Units</b> ${escapeHtml(unitsLabel(S.units))}</span>`;
+  $('systemSettings').innerHTML = systemChips(S.setup, S.units).map((c) => `<span class="calc-chip${c.acid ? ' calc-chip-acid' : ''}">${escapeHtml(c.text)}</span>`).join('');
+  $('dosingHint').textContent = injectorSystem()
+    ? 'Concentrate is the strength to mix per tank. Per batch is what to add to that tank. Set ratios and volumes under Tanks.'
+    : `Per reservoir is what to add to your ${formatNumber(S.setup.reservoirVolume, 1)} ${volumeWord(S.units)} batch.`;
+  $('noFertsNotice').hidden = S.products.length > 0;
+  if (studio) studio.refresh();
+}
+
+// ---- row events --------------------------------------------------------------------------------
+
+function onDosingInput(ev) {
+  const el = ev.target;
+  const key = el?.getAttribute?.('data-r');
+  if (!key) return;
+  const tr = el.closest('tr');
+  const foliar = tr.hasAttribute('data-foliar');
+  const i = Number(tr.getAttribute(foliar ? 'data-foliar' : 'data-row'));
+  const list = foliar ? S.foliar : S.rows;
+  if (key === 'basePPM') {
+    list[i] = { ...list[i], basePPM: Math.max(0, Number(el.value) || 0) };
+    recalc();
+  } else if (ev.type === 'change') {
+    if (key === 'fertName') {
+      const product = S.products.find((p) => p.name === el.value) || null;
+      list[i] = foliar ? normalizeFoliarRow(withProduct(list[i], el.value, product)) : withProduct(list[i], el.value, product);
+    } else {
+      list[i] = { ...list[i], [key]: el.value };
+    }
+    renderRows();
+    recalc();
+  } else {
+    return;
+  }
+  saver.schedule();
+}
+
+function onDosingClick(ev) {
+  const btn = ev.target.closest('button[data-act]');
+  if (!btn || !btn.closest('#dosingCard')) return;
+  const tr = btn.closest('tr');
+  const act = btn.getAttribute('data-act');
+  if (act === 'remove') S.rows.splice(Number(tr.getAttribute('data-row')), 1);
+  else if (act === 'remove-foliar') S.foliar.splice(Number(tr.getAttribute('data-foliar')), 1);
+  else if (act === 'lock') {
+    const i = Number(tr.getAttribute('data-row'));
+    const row = { ...S.rows[i] };
+    if (row.locked) delete row.locked;
+    else row.locked = true;
+    S.rows[i] = row;
+  } else return;
+  renderRows();
+  recalc();
+  saver.schedule();
+}
+
+// ---- targets dialog ----------------------------------------------------------------------------
+
+async function editTargets() {
+  const t = S.targets;
+  const box = (id, label, value) => `<div class="pk-field"><label for="${id}">${escapeHtml(label)}</label><input id="${id}" type="number" min="0" step="any" inputmode="decimal" value="${num(value)}"></div>`;
+  await dialog({
+    title: 'Targets',
+    width: 560,
+    body: `<p class="pk-note">For ${escapeHtml(displayName(S.recipe || {}))}. Changes save as you type. Crop presets are on Recipes.</p>` +
+      '<div class="calc-grid">' + box('tgN', 'N (ppm)', t.targetN) + box('tgP', 'P (ppm)', t.targetP) + box('tgK', 'K (ppm)', t.targetK) + '</div>' +
+      `<div class="pk-field"><label for="tgNh4">Ammonium share of N (optional)</label><input id="tgNh4" type="number" min="0" max="100" step="any" value="${t.targetNh4Pct ? num(t.targetNh4Pct) : ''}" placeholder="% of total N"></div>` +
+      '<div class="calc-grid">' + OTHER_NUTRIENTS.map((k) => box('tg_' + k, microLabel(k), t.targetMicros?.[k] || 0)).join('') + '</div>' +
+      '<p class="pk-note">Leave at 0 to skip. Cl and Na are limits: the feed stays at or under them.</p>',
+    actions: [{ label: 'Done', value: 'done', primary: true }],
+    onMount: (el) => el.addEventListener('input', (ev) => {
+      const id = ev.target.id;
+      const next = { ...S.targets, targetMicros: { ...S.targets.targetMicros } };
+      if (id === 'tgN' || id === 'tgP' || id === 'tgK') {
+        next['target' + id.slice(2)] = targetValue(ev.target.value);
+        next.crop = '';
+        next.cropStage = '';
+      } else if (id === 'tgNh4') next.targetNh4Pct = clampNh4(ev.target.value);
+      else if (id.startsWith('tg_')) next.targetMicros[id.slice(3)] = targetValue(ev.target.value);
+      S.targets = next;
+      recalc();
+      saver.schedule();
+    }),
+  });
+}
+
+// ---- saving and opening ------------------------------------------------------------------------
+
+function dosingFields() {
+  const rows = S.rows.map((r) => {
+    const out = normalizeRow(r);
+    if (typeof out.tank !== 'string') out.tank = '';
+    return out;
+  });
+  const fields = { rows, foliar: S.foliar.map(normalizeFoliarRow) };
+  for (const k of TARGET_FIELDS) fields[k] = S.targets[k];
+  if (S.recipe && S.recipe.phAdjust !== undefined) fields.phAdjust = S.recipe.phAdjust;
+  return fields;
+}
+
+function shownOf(recipe) {
+  return { id: recipe.id, content: contentOf(recipe) };
+}
+
+async function saveDosing() {
+  const r = S.recipe;
+  if (!r) return;
+  const fields = dosingFields();
+  const changed = changedFields(S.written, fields, Object.keys(fields));
+  if (!Object.keys(changed).length) return;
+  try {
+    await updateRecipe(S.uid, r.id, changed);
+  } catch (err) {
+    if (err && err.code === 'not-found') {
+      await reopen();
+      showMsg('dosingMsg', 'That recipe was deleted on another page, so this one is open now.');
+      return;
+    }
+    showMsg('dosingMsg', "Couldn't save: " + errorText(err), 'error');
+    throw err;
+  }
+  S.written = fields;
+  Object.assign(r, changed);
+  S.shown = shownOf(r);
+}
+
+function adopt(opened) {
+  S.recipe = opened.recipe;
+  S.units = opened.units;
+  S.setup = opened.setup;
+  S.water = opened.water;
+  S.tests = opened.tests;
+  S.rows = loadRows(opened.recipe.rows, opened.setup.tanks);
+  S.foliar = (opened.recipe.foliar || []).map(normalizeFoliarRow);
+  S.targets = {};
+  for (const k of TARGET_FIELDS) S.targets[k] = opened.recipe[k];
+  S.written = dosingFields();
+  S.setupWritten = setupFields(opened.setup, opened.units, S.tests.find((t) => t.id === S.water.testId) || null);
+  S.shown = shownOf(opened.recipe);
+  S.traceOpen = tracesInUse(opened.setup.sourceWater.ppm);
+}
+
+async function refreshRecipes() {
+  try {
+    S.recipes = await listRecipes(S.uid);
+  } catch {
+    S.recipes = [];
+  }
+}
+
+function renderSwitch() {
+  const others = S.recipes.filter((x) => !S.recipe || x.id !== S.recipe.id);
+  $('recipeSwitch').innerHTML =
+    `<option value="">${others.length ? 'Load another recipe…' : 'Recipes…'}</option>` +
+    others.map((x) => `<option value="${escapeHtml(x.id)}">${escapeHtml(displayName(x))}</option>`).join('') +
+    `<option value="${NEW_OPTION}">New recipe…</option>`;
+  $('recipeSwitch').value = '';
+}
+
+function renderAll() {
+  renderSetup();
+  renderRows();
+  renderSwitch();
+  recalc();
+}
+
+async function reopen(failText = "Couldn't open that recipe: ") {
+  try {
+    adopt(await openActiveRecipe(S.uid));
+  } catch (err) {
+    console.warn('Opening the recipe failed', err);
+    showMsg('calcMsg', failText + errorText(err), 'error');
+    if (!S.recipe) {
+      S.setup = normalizeSetup(undefined);
+      S.rows = loadRows([], S.setup.tanks);
+    }
+  }
+  await refreshRecipes();
+  renderAll();
+  emit(CALC_OPENED);
+}
+
+async function act(work) {
+  if (S.busy) return;
+  S.busy = true;
+  try {
+    await setupSaver.saveNow();
+    await saver.saveNow();
+    await work();
+  } finally {
+    S.busy = false;
+  }
+}
+
+function switchRecipe(id) {
+  return act(async () => {
+    try {
+      const target = await readRecipe(S.uid, id);
+      if (!target) throw new Error('it was deleted.');
+      const site = (await openActiveRecipe(S.uid)).site.id;
+      await linkSite(S.uid, site, target.id, target.name);
+    } catch (err) {
+      showMsg('calcMsg', "Couldn't open that recipe: " + errorText(err), 'error');
+      return;
+    }
+    await reopen();
+  });
+}
+
+async function newRecipe() {
+  await refreshRecipes();
+  let name = nextNewName(S.recipes);
+  let error = '';
+  for (;;) {
+    const { value, data } = await dialog({
+      title: 'New recipe',
+      body: `<div class="pk-field"><label for="calcNewName">Name</label><input id="calcNewName" type="text" value="${escapeHtml(name)}" autocomplete="off"></div>` +
+        '<p class="pk-note">Starts with no targets and no fertilizers. It keeps the tanks, water and growing medium you have open now.</p>' +
+        (error ? `<p class="msg error" role="alert">${escapeHtml(error)}</p>` : ''),
+      actions: [{ label: 'Cancel', value: null }, { label: 'Create', value: 'ok', primary: true }],
+      focus: '#calcNewName',
+      collect: (box) => box.querySelector('#calcNewName').value,
+    });
+    if (value !== 'ok') return;
+    name = String(data ?? '').trim();
+    if (!name) error = 'Give the recipe a name.';
+    else if (nameInUse(S.recipes, name)) error = `A recipe named "${name}" already exists.`;
+    else break;
+  }
+  await act(async () => {
+    try {
+      const id = await addRecipe(S.uid, newRecipeFields(S.recipe || {}, name));
+      const site = (await openActiveRecipe(S.uid)).site.id;
+      await linkSite(S.uid, site, id, name);
+    } catch (err) {
+      showMsg('calcMsg', "Couldn't start the recipe: " + errorText(err), 'error');
+      return;
+    }
+    await reopen();
+  });
+}
+
+/** Back on the page: take up what another page changed, unless an edit is pending. */
+async function comeBack() {
+  if (S.busy || saver.pending() || setupSaver.pending() || document.visibilityState === 'hidden') return;
+  let opened;
+  let products;
+  try {
+    [opened, products] = await Promise.all([openActiveRecipe(S.uid), loadUserProducts(S.uid)]);
+  } catch {
+    return;
+  }
+  if (S.busy || saver.pending() || setupSaver.pending()) return;
+  const productsChanged = canonicalJson(products) !== canonicalJson(S.products);
+  S.products = products;
+  const shown = S.shown || {};
+  const other = opened.recipe.id !== shown.id;
+  const changed = other || contentOf(opened.recipe) !== shown.content;
+  if (changed || opened.units !== S.units) {
+    adopt(opened);
+    await refreshRecipes();
+    renderAll();
+    if (changed) showMsg('calcMsg', other ? `Loaded ${displayName(opened.recipe)}: it was opened on another page.` : 'Reloaded: this recipe changed on another page.');
+  } else if (productsChanged) {
+    renderRows();
+    recalc();
+  }
+}
+
+// ---- report --------------------------------------------------------------------------------------
+
+function reportState() {
+  const recipe = { ...(S.recipe || {}), ...S.targets };
+  const preset = S.targets.crop ? lookupPreset(S.targets.crop, S.targets.cropStage, S.setup.substrate) : null;
+  return { result: S.result, recipe, setup: S.setup, units: S.units, water: S.water, preset };
+}
+
+async function busyButton(btn, text, work) {
+  const label = btn.textContent;
+  btn.disabled = true;
+  btn.textContent = text;
+  try {
+    return await work();
+  } finally {
+    btn.disabled = false;
+    btn.textContent = label;
+  }
+}
+
+function onPrint() {
+  return busyButton($('printBtn'), 'Preparing…', () => printReport(reportState()));
+}
+
+function onSave() {
+  return busyButton($('saveBtn'), 'Saving…', async () => {
+    try {
+      await savePdfReport(reportState(), reportFileName(displayName(S.recipe || {})));
+    } catch (err) {
+      showMsg('dosingMsg', "Couldn't build the PDF: " + errorText(err), 'error');
+    }
+  });
+}
+
+async function onShare() {
+  const btn = $('shareBtn');
+  let copied = false;
+  await busyButton(btn, 'Preparing…', async () => {
+    const text = shareText(S.result, reportState().recipe);
+    try {
+      const name = reportFileName(displayName(S.recipe || {}));
+      const probe = typeof File === 'function' ? new File([''], name, { type: 'application/pdf' }) : null;
+      if (probe && typeof navigator.canShare === 'function' && navigator.canShare({ files: [probe] })) {
+        const file = new File([await buildPdfReport(reportState())], name, { type: 'application/pdf' });
+        await navigator.share({ files: [file], title: `${displayName(S.recipe || {})} - Fertigation Recipe` });
+      } else if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
+        await navigator.clipboard.writeText(text);
+        copied = true;
+      } else {
+        await printReport(reportState());
+      }
+    } catch (err) {
+      // Closing the share sheet is not a failure.
+      if (!(err && err.name === 'AbortError')) showMsg('dosingMsg', "Couldn't share: " + errorText(err), 'error');
+    }
+  });
+  if (copied) {
+    btn.textContent = 'Copied';
+    setTimeout(() => { btn.textContent = 'Share'; }, 1800);
+  }
+}
+
+// ---- studio tiles --------------------------------------------------------------------------------
+
+const ICONS = {
+  system: 'M4 6h16M4 12h16M4 18h10',
+  medium: 'M5 9h14l-1.5 11h-11zM4 9h16M12 9V5',
+  water: 'M12 3c3.5 4.5 6 8 6 11a6 6 0 0 1-12 0c0-3 2.5-6.5 6-11z',
+  tanks: 'M6 4h12v16H6zM6 10h12',
+  ph: 'M7 4v16M17 4v16M7 12h10',
+  help: 'M12 18h.01M9.5 9a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .9-1 1.7',
+};
+
+function setupTilesBar() {
+  const tiles = () => setupTiles(S.setup, S.units, mediumLabel(S.setup.substrate), S.water.testName);
+  studio = setupStudio({
+    panels: {
+      system: { title: 'Feeding method', parts: ['systemCard'], plain: true },
+      medium: { title: 'Growing medium', parts: ['setupMediumCard'], plain: true },
+      water: { title: 'Source water', parts: ['setupWaterCard'], plain: true },
+      tanks: { title: 'Tanks', parts: ['reservoirSection', 'injectorSection', 'batchSection', 'recipeSetupExisting'], plain: true },
+      ph: { title: 'pH adjustment', parts: ['phCard'], plain: true },
+      help: { title: 'How to use this', parts: ['helpCard'], plain: true },
+    },
+    tiles: [
+      { key: 'system', label: 'System', icon: ICONS.system, text: () => ({ main: tiles().system.value, sub: tiles().system.sub }) },
+      { key: 'medium', label: 'Medium', icon: ICONS.medium, text: () => ({ main: tiles().medium.value, sub: tiles().medium.sub }) },
+      { key: 'water', label: 'Water', icon: ICONS.water, text: () => ({ main: tiles().water.value, sub: tiles().water.sub }) },
+      { key: 'tanks', label: 'Tanks', icon: ICONS.tanks, text: () => ({ main: tiles().tanks.value, sub: tiles().tanks.sub }) },
+      { key: 'ph', label: 'pH adjustment', icon: ICONS.ph, text: () => ({ main: 'Off', sub: "Acid sized to your water's alkalinity" }) },
+      { key: 'help', label: 'Help', icon: ICONS.help, text: () => ({ main: 'How to use this', sub: 'Steps, examples and the guided tour' }) },
+    ],
+    wanted: () => true,
+    events: [SETUP_RENDER, CALC_RECALC],
+  });
+}
+
+/** Run `fn` once the page is shown: a page still booting is hidden and takes no focus. */
+function afterReveal(fn) {
+  const check = () => {
+    if (document.documentElement.classList.contains('booting')) requestAnimationFrame(check);
+    else fn();
+  };
+  requestAnimationFrame(check);
+}
+
+/** `?open=tanks` or `#tanks` opens that panel; `?water` points at the water test. */
+function followAddress() {
+  const params = new URLSearchParams(location.search);
+  const panels = ['system', 'medium', 'water', 'tanks', 'ph', 'help'];
+  const wanted = params.get('open') || location.hash.slice(1);
+  if (studio && studio.on && panels.includes(wanted)) studio.open(wanted);
+  if (params.has('water')) {
+    const target = $('waterTestBar').hidden ? $('waterType') : $('waterTestSelect');
+    if (studio && studio.on) studio.open('water');
+    target.scrollIntoView({ block: 'center' });
+    target.focus();
+    target.classList.add('calc-highlight');
+    setTimeout(() => target.classList.remove('calc-highlight'), 4500);
+    params.delete('water');
+    const query = params.toString();
+    history.replaceState(null, '', location.pathname + (query ? '?' + query : '') + location.hash);
+  }
+}
+
+// =============================================================================================
+// Start
+
+async function start(user) {
+  S.uid = user.uid;
+  setSetupNormaliser(normalizeSetup);
+  mountSitePicker();
+  buildSetupStatic();
+  setupSaver = autosave(saveSetup, { statusEl: null });
+  saver = autosave(saveDosing, { statusEl: $('autosaveStatus'), idle: 'Loaded, autosaving' });
+
+  // Cards move into the studio drawer, so listen on the document and filter by attribute.
+  document.addEventListener('input', (ev) => { if (ev.target.closest?.('[data-setup], .calc-tank')) onSetupInput(ev); });
+  document.addEventListener('change', (ev) => { if (ev.target.closest?.('[data-setup], .calc-tank')) onSetupInput(ev); });
+  document.addEventListener('click', (ev) => { if (ev.target.closest?.('#systemSeg, #testedSeg, #tankList')) onSetupClick(ev); });
+  $('addTank').addEventListener('click', () => {
+    S.setup = normalizeSetup({ ...readForm(), tanks: addTank(readForm().tanks) });
+    setupChanged({ rerender: true });
+  });
+  $('waterMoreToggle').addEventListener('click', () => {
+    S.traceOpen = !S.traceOpen;
+    renderSetup();
+  });
+  $('waterTestSelect').addEventListener('change', (ev) => chooseTest(ev.target.value));
+  $('waterTestNew').addEventListener('click', () => newTest());
+  $('waterTestRename').addEventListener('click', () => renameTest());
+  $('waterTestDelete').addEventListener('click', () => deleteTest());
+  $('recipeSetupCopy').addEventListener('click', () => copyFromRecipe());
+
+  document.addEventListener(SETUP_LIVE, () => {
+    renderRows();
+    recalc();
+  });
+  document.addEventListener(SETUP_SAVED, () => refreshTexts());
+
+  $('dosingCard').addEventListener('input', onDosingInput);
+  $('dosingCard').addEventListener('change', onDosingInput);
+  $('dosingCard').addEventListener('click', onDosingClick);
+  $('addRow').addEventListener('click', () => {
+    S.rows.push(emptyRow());
+    renderRows();
+    recalc();
+    saver.schedule();
+  });
+  $('addFoliar').addEventListener('click', () => {
+    S.foliar.push(emptyFoliarRow());
+    renderRows();
+    recalc();
+    saver.schedule();
+  });
+  $('editTargets').addEventListener('click', () => editTargets());
+  $('bannerTargetsBtn').addEventListener('click', () => editTargets());
+  $('compatFlag').addEventListener('click', () => $('tankSummary').scrollIntoView({ behavior: 'smooth', block: 'start' }));
+  $('printBtn').addEventListener('click', () => onPrint());
+  $('saveBtn').addEventListener('click', () => onSave());
+  $('shareBtn').addEventListener('click', () => onShare());
+  $('srcGrid').addEventListener('toggle', (ev) => {
+    const el = ev.target.getAttribute?.('data-el');
+    if (!el) return;
+    if (ev.target.open) S.openSources.add(el);
+    else S.openSources.delete(el);
+  }, true);
+  $('recipeSwitch').addEventListener('change', (ev) => {
+    const value = ev.target.value;
+    ev.target.value = '';
+    if (value === NEW_OPTION) newRecipe();
+    else if (value) switchRecipe(value);
+  });
+
+  S.products = await loadUserProducts(S.uid);
+  setupTilesBar();
+  await reopen("Couldn't start the recipe: ");
+  afterReveal(followAddress);
+  window.addEventListener('hashchange', () => followAddress());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') comeBack();
+  });
+  window.addEventListener('focus', () => comeBack());
+  window.__calculatorReady = true;
+}
+
+bootPage(start);
