@@ -100,8 +100,11 @@ test('unreadable favorites count as none', async () => {
 test('the navigation on the home page: Settings, the two menus, and no Vararede link', async () => {
   const { page, errors } = await pages.open('index.html');
   await waitForReveal(page); // the home page is static: the shell reveals it itself
-  const entries = await page.$$eval('.nav-right > *', (els) => els.map((e) => e.className));
+  // The site picker comes first in the bar; it is mounted once the sites have loaded.
+  await page.waitForSelector('.nav-right > .pn-site:first-child');
+  const entries = await page.$$eval('.nav-right > :not(.pn-site)', (els) => els.map((e) => e.className));
   assert.deepEqual(entries.slice(0, 3), ['nav-link nav-settings', 'system-switch pn-fav', 'system-switch pn-theme']);
+  assert.equal(await page.locator('.pn-site').count(), 1);
   assert.equal(await page.locator('.nav-vararede').count(), 0);
   assert.equal(await page.locator('.nav-settings').getAttribute('href'), 'settings.html');
   assert.deepEqual(errors, []);

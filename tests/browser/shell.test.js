@@ -72,7 +72,8 @@ test('parts of the web edition are removed or hidden', async () => {
 test('Settings and Vararede entries depend on the page', async () => {
   const order = async (path) => {
     const { page } = await pages.open(path);
-    return page.$$eval('.nav-right > *', (els) => els.map((e) => e.querySelector('span')?.textContent.trim() || e.className));
+    // The site picker is left out: it is mounted later, once the sites have loaded.
+    return page.$$eval('.nav-right > :not(.pn-site)', (els) => els.map((e) => e.querySelector('span')?.textContent.trim() || e.className));
   };
   // Pages not built yet are answered with the home page's content, which is enough for the
   // navigation rules: they depend only on the address.
