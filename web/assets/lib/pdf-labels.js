@@ -15,17 +15,17 @@ export const LABEL_SIZES = Object.freeze({
 
 /** How labels of a size sit on a sheet: columns, rows and each slot's top-left corner. */
 export function labelGrid(size) {
-  const spec = LABEL_SIZES[size] || LABEL_SIZES.small;
+  const dims = LABEL_SIZES[size] || LABEL_SIZES.small;
   const fit = (extent, len) => Math.max(1, Math.floor((extent - 2 * SHEET_MARGIN + LABEL_GAP) / (len + LABEL_GAP)));
-  const cols = fit(W, spec.w);
-  const rows = fit(H, spec.h);
+  const cols = fit(W, dims.w);
+  const rows = fit(H, dims.h);
   const slots = [];
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) {
-      slots.push({ x: SHEET_MARGIN + c * (spec.w + LABEL_GAP), y: SHEET_MARGIN + r * (spec.h + LABEL_GAP) });
+      slots.push({ x: SHEET_MARGIN + c * (dims.w + LABEL_GAP), y: SHEET_MARGIN + r * (dims.h + LABEL_GAP) });
     }
   }
-  return { ...spec, cols, rows, perSheet: cols * rows, slots };
+  return { ...dims, cols, rows, perSheet: cols * rows, slots };
 }
 
 /**
@@ -80,15 +80,15 @@ export function drawQr(ctx, matrix, x, y, size) {
  * The lines of text a label shows: title first (bold, clipped), then the given lines wrapped
  * (large) or clipped (small), keeping only what fits the label's height.
  */
-export function labelText(ctx, spec, large, title, lines, textW) {
-  const titlePx = spec.titlePt * 2;
+export function labelText(ctx, dims, large, title, lines, textW) {
+  const titlePx = dims.titlePt * 2;
   const linePx = LINE_PT * 2;
-  const room = spec.h - 2 * spec.padY;
+  const room = dims.h - 2 * dims.padY;
   const out = [];
   let used = 0;
   if (title) {
-    ctx.font = FONT(spec.titlePt, 700);
-    out.push({ text: clipText(ctx, title, textW), font: FONT(spec.titlePt, 700), px: titlePx });
+    ctx.font = FONT(dims.titlePt, 700);
+    out.push({ text: clipText(ctx, title, textW), font: FONT(dims.titlePt, 700), px: titlePx });
     used += titlePx * LINE_HEIGHT;
   }
   ctx.font = FONT(LINE_PT);
@@ -106,24 +106,24 @@ export function labelText(ctx, spec, large, title, lines, textW) {
   return { rows: out, height: used };
 }
 
-function drawLabel(ctx, matrix, slot, spec, large, label) {
+function drawLabel(ctx, matrix, slot, dims, large, label) {
   const { x, y } = slot;
   ctx.save();
   ctx.fillStyle = '#ffffff';
-  ctx.fillRect(x, y, spec.w, spec.h);
+  ctx.fillRect(x, y, dims.w, dims.h);
   ctx.strokeStyle = '#999999';
   ctx.lineWidth = 1;
   ctx.setLineDash([4, 3]);
-  ctx.strokeRect(x + 0.5, y + 0.5, spec.w - 1, spec.h - 1);
+  ctx.strokeRect(x + 0.5, y + 0.5, dims.w - 1, dims.h - 1);
   ctx.setLineDash([]);
 
-  const qrY = large ? y + spec.padY : y + (spec.h - spec.qr) / 2;
-  drawQr(ctx, matrix, x + spec.padX, qrY, spec.qr);
+  const qrY = large ? y + dims.padY : y + (dims.h - dims.qr) / 2;
+  drawQr(ctx, matrix, x + dims.padX, qrY, dims.qr);
 
-  const textX = x + spec.padX + spec.qr + spec.padX;
-  const textW = x + spec.w - spec.padX - textX;
-  const { rows, height } = labelText(ctx, spec, large, label.title, label.lines, textW);
-  let ty = large ? y + spec.padY : y + (spec.h - height) / 2;
+  const textX = x + dims.padX + dims.qr + dims.padX;
+  const textW = x + dims.w - dims.padX - textX;
+  const { rows, height } = labelText(ctx, dims, large, label.title, label.lines, textW);
+  let ty = large ? y + dims.padY : y + (dims.h - height) / 2;
   ctx.fillStyle = INK;
   ctx.textBaseline = 'top';
   ctx.textAlign = 'left';
