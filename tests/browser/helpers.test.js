@@ -416,9 +416,11 @@ test('a studio drawer that saves keeps the edits', async () => {
 test('a studio drawer that cancels puts every field back, and the tool recomputes', async () => {
   const { page, errors } = await openDemo();
   await page.click('[data-tile="tank"]');
+  await page.waitForFunction(() => document.getElementById('studioDrawer').classList.contains('open'));
   await page.fill('#tankVol', '120');
   await page.selectOption('#ratio', '200');
-  await page.check('#acid');
+  // A script click: while the drawer still slides in, a pointer click can land beside the box.
+  await page.$eval('#acid', (box) => box.click());
   await page.click('#mediumSeg [data-medium="coco"]');
   assert.equal((await studioView(page)).result, '120 gal / 200 / coco / acid true / EC 0.4');
   const before = await page.evaluate(() => window.__demo.recomputes);

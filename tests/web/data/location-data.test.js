@@ -70,8 +70,13 @@ test('the reference key rules behave as documented', () => {
   assert.deepEqual(['london', 'b', '', 's p'].map(filePrefix), ['lo', 'b_', '__', 'sp']);
 });
 
+// Without the GeoNames postal files the build falls back to the US ZIP list alone; the
+// worldwide checks then have nothing to check.
+const worldwidePostalOrSkip = (t) =>
+  builtOrSkip(t, postalDir, 'postal files') && builtOrSkip(t, join(postalDir, 'GB'), 'worldwide postal files');
+
 test('postal files: one row per code, in code order, in the file of its prefix', (t) => {
-  if (!builtOrSkip(t, postalDir, 'postal files')) return;
+  if (!worldwidePostalOrSkip(t)) return;
   const countries = readdirSync(postalDir).sort();
   assert.ok(countries.length >= 100, `${countries.length} countries`);
   let rows = 0;
@@ -100,7 +105,7 @@ test('postal files: one row per code, in code order, in the file of its prefix',
 });
 
 test('postal lookups that must hold', (t) => {
-  if (!builtOrSkip(t, postalDir, 'postal files')) return;
+  if (!worldwidePostalOrSkip(t)) return;
   const find = (country, code) => postalRows(country, code).find((r) => r[0] === code);
 
   const ny = find('US', '10001');
