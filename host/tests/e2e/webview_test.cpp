@@ -162,6 +162,36 @@ TEST(Bridge, RoundTripsCommandsAndTheVersion) {
   EXPECT_EQ(w.js("return await window.__TROVEL__.app.getVersion();"), "1.0.5");
 }
 
+TEST(SettingsPage, BacksUpIntoDownloadsAndNumbersASecondBackupOfTheDay) {
+  Window w;
+  ASSERT_TRUE(w.open("settings.html"));
+  Json result = w.js(R"(
+    await window.__plenkSettings;
+    const msg = document.getElementById('dataMsg');
+    const backUp = async () => {
+      msg.textContent = '';
+      document.getElementById('backupBtn').click();
+      for (let i = 0; i < 400 && !msg.textContent; i++) await new Promise((r) => setTimeout(r, 25));
+      return msg.textContent;
+    };
+    const d = new Date();
+    const date = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    const first = await backUp();
+    const second = await backUp();
+    return { date, first, second,
+             entries: Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])) };)");
+  const std::string stem = home() + "/Downloads/Corvane Plenk backup " + result["date"].get<std::string>();
+  EXPECT_EQ(result["first"], "Saved to " + stem + ".json");
+  EXPECT_EQ(result["second"], "Saved to " + stem + " (2).json");
+  for (const std::string& file : {stem + ".json", stem + " (2).json"}) {
+    Json backup = Json::parse(read_text(file), nullptr, false);
+    ASSERT_FALSE(backup.is_discarded()) << file;
+    EXPECT_EQ(backup["app"], "corvane-plenk");
+    EXPECT_EQ(backup["v"], 1);
+    EXPECT_EQ(backup["data"], result["entries"]) << file;
+  }
+}
+
 TEST(Bridge, CannotBeReplacedByAPage) {
   Window w;
   ASSERT_TRUE(w.open("index.html"));
