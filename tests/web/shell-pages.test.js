@@ -33,6 +33,14 @@ test('pages load the shell first, then the theme script', () => {
   }
 });
 
+test('pages link the Inter faces before the one style sheet', () => {
+  for (const file of pages) {
+    const sheets = [...read(file).matchAll(/<link\b[^>]*\brel\s*=\s*["']stylesheet["'][^>]*\bhref\s*=\s*["']([^"']+)["']/gi)]
+      .map((m) => m[1]);
+    assert.deepEqual(sheets, ['css/fonts.css', 'css/style.css'], file);
+  }
+});
+
 test('the home page has one card per tool id, linking its page', () => {
   const html = read('index.html');
   const cards = [...html.matchAll(/<a class="tool-card[^"]*" data-tool="([^"]+)" href="([^"]+)"/g)]
