@@ -1,8 +1,8 @@
-import { test, describe, beforeEach, afterEach } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { MemoryStorage } from './support/memory-storage.js';
-import { useStorage, db, doc, setDoc, getDoc, getDocs, collection } from '../../web/assets/lib/store.js';
-import { forgetLoadedSites, setSetupNormaliser, ACTIVE_SITE_KEY } from '../../web/assets/lib/sites.js';
+import { useSiteStore, put, read } from './support/site-store.js';
+import { db, getDocs, collection } from '../../web/assets/lib/store.js';
+import { forgetLoadedSites, ACTIVE_SITE_KEY } from '../../web/assets/lib/sites.js';
 import {
   openActiveRecipe, listRecipes, addRecipe, updateRecipe, deleteRecipe, linkSite, effectiveSetup, ACTIVE_WATERTEST_KEY,
 } from '../../web/assets/tools/recipes/recipe-store.js';
@@ -10,34 +10,15 @@ import { normalizeSetup } from '../../web/assets/tools/recipes/setup.js';
 import { changedFields, targetsOf } from '../../web/assets/tools/recipes/model.js';
 
 const UID = 'plenk';
-let storage;
-let clock;
-const realNow = Date.now;
+const current = useSiteStore({ normaliser: normalizeSetup });
 
-beforeEach(() => {
-  storage = new MemoryStorage();
-  useStorage(storage);
-  forgetLoadedSites();
-  setSetupNormaliser(normalizeSetup);
-  clock = 1_700_000_000_000;
-  Date.now = () => (clock += 1000); // distinct creation times, in call order
-});
-
-afterEach(() => {
-  Date.now = realNow;
-  useStorage(null);
-  setSetupNormaliser(null);
-});
-
-const put = (path, data) => setDoc(doc(db, path), data);
-const read = async (path) => (await getDoc(doc(db, path))).data();
 const count = async (path) => (await getDocs(collection(db, path))).size;
 const ts = (ms) => ({ __ts: ms });
 
 /** A site as the picker makes it, made active. */
 async function site(id, fields = {}) {
   await put(`users/${UID}/spaces/${id}`, { name: id, setup: normalizeSetup(undefined), calc: null, createdAt: ts(1000), ...fields });
-  storage.setItem(ACTIVE_SITE_KEY, id);
+  current.storage.setItem(ACTIVE_SITE_KEY, id);
 }
 
 describe('opening the active recipe', () => {
@@ -101,7 +82,7 @@ describe('opening the active recipe', () => {
   test('an older recipe without tanks, units, water or medium gets them from the site', async () => {
     await put(`users/${UID}/watertests/t1`, { name: 'First', ppm: { Ca: 10 }, createdAt: ts(10) });
     await put(`users/${UID}/watertests/t2`, { name: 'Picked', ppm: { Ca: 55 }, readings: { pH: 7.4 }, createdAt: ts(20) });
-    storage.setItem(ACTIVE_WATERTEST_KEY, 't2');
+    current.storage.setItem(ACTIVE_WATERTEST_KEY, 't2');
     await site('s1', {
       setup: normalizeSetup({ systemType: 'batch', substrate: 'soilless', sourceWater: { type: 'well', tested: true, ppm: { Ca: 1 } } }),
     });
@@ -144,10 +125,10 @@ describe('opening the active recipe', () => {
     const b = await addRecipe(UID, { name: 'Flower room' });
     await linkSite(UID, 's1', a, 'Greenhouse');
     await linkSite(UID, 's2', b, 'Flower room');
-    storage.setItem(ACTIVE_SITE_KEY, 's1');
+    current.storage.setItem(ACTIVE_SITE_KEY, 's1');
     assert.equal((await openActiveRecipe(UID)).recipe.name, 'Greenhouse');
     forgetLoadedSites();
-    storage.setItem(ACTIVE_SITE_KEY, 's2');
+    current.storage.setItem(ACTIVE_SITE_KEY, 's2');
     assert.equal((await openActiveRecipe(UID)).recipe.name, 'Flower room');
   });
 });
@@ -168,12 +149,12 @@ describe('writing recipes', () => {
   test('changing only the ammonium share writes only it and updatedAt', async () => {
     const id = await addRecipe(UID, { name: 'A', targetN: 150, targetMicros: { Ca: 100 }, crop: 'tomato', cropStage: 'transplant' });
     const path = `plenk:doc:users/${UID}/recipes/${id}`;
-    const before = JSON.parse(storage.getItem(path));
+    const before = JSON.parse(current.storage.getItem(path));
     const loaded = targetsOf(before);
     const changes = changedFields(loaded, { ...loaded, targetNh4Pct: 15 });
     assert.deepEqual(changes, { targetNh4Pct: 15 });
     await updateRecipe(UID, id, changes);
-    const after = JSON.parse(storage.getItem(path));
+    const after = JSON.parse(current.storage.getItem(path));
     const differing = Object.keys(after).filter((k) => JSON.stringify(after[k]) !== JSON.stringify(before[k])).sort();
     assert.deepEqual(differing, ['targetNh4Pct', 'updatedAt']);
   });

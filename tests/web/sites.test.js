@@ -1,33 +1,15 @@
-import { test, describe, beforeEach, afterEach } from 'node:test';
+import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { MemoryStorage } from './support/memory-storage.js';
-import { useStorage, DOC_PREFIX, db, doc, setDoc, getDoc, getDocs, collection } from '../../web/assets/lib/store.js';
+import { useSiteStore, put, read } from './support/site-store.js';
+import { DOC_PREFIX, db, getDoc, getDocs, collection } from '../../web/assets/lib/store.js';
 import {
   loadSites, forgetLoadedSites, createSite, renameSite, deleteSite, siteToolRef, saveSiteTool,
   readActiveSiteId, writeActiveSiteId, setSetupNormaliser, siteName, ACTIVE_SITE_KEY,
 } from '../../web/assets/lib/sites.js';
 
 const UID = 'plenk';
-let storage;
-let clock;
-const realNow = Date.now;
+const current = useSiteStore();
 
-beforeEach(() => {
-  storage = new MemoryStorage();
-  useStorage(storage);
-  forgetLoadedSites();
-  clock = 1_700_000_000_000;
-  Date.now = () => (clock += 1000); // distinct creation times, in call order
-});
-
-afterEach(() => {
-  Date.now = realNow;
-  useStorage(null);
-  setSetupNormaliser(null);
-});
-
-const put = (path, data) => setDoc(doc(db, path), data);
-const read = async (path) => (await getDoc(doc(db, path))).data();
 const ids = async (path) => (await getDocs(collection(db, path))).docs.map((d) => d.id);
 
 describe('loading sites', () => {
@@ -41,7 +23,7 @@ describe('loading sites', () => {
     assert.equal(spaces[0].calc, null);
     assert.ok(spaces[0].createdAt.toMillis() > 0);
     assert.equal(activeId, spaces[0].id);
-    assert.equal(storage.getItem(ACTIVE_SITE_KEY), activeId);
+    assert.equal(current.storage.getItem(ACTIVE_SITE_KEY), activeId);
 
     forgetLoadedSites(); // another page opening later
     const again = await loadSites(UID);
@@ -103,9 +85,9 @@ describe('loading sites', () => {
   });
 
   test('a failed load is forgotten so the next call retries', async () => {
-    storage.quotaBytes = 0;
+    current.storage.quotaBytes = 0;
     await assert.rejects(loadSites(UID), { code: 'resource-exhausted' });
-    storage.quotaBytes = Infinity;
+    current.storage.quotaBytes = Infinity;
     const { spaces } = await loadSites(UID);
     assert.equal(spaces.length, 1);
   });
@@ -161,11 +143,11 @@ describe('creating sites', () => {
     await put('users/plenk/spaces/src', { name: 'Source', setup: {}, createdAt: new Date(1) });
     await put('users/plenk/spaces/src/tools/a', { v: 'x'.repeat(50) });
     await put('users/plenk/spaces/src/tools/b', { v: 'y'.repeat(500) });
-    const before = storage.snapshot();
-    storage.quotaBytes = storage.usedBytes() + 900; // room for the site and tool a, not b
+    const before = current.storage.snapshot();
+    current.storage.quotaBytes = current.storage.usedBytes() + 900; // room for the site and tool a, not b
     const written = [];
-    const setItem = storage.setItem.bind(storage);
-    storage.setItem = (key, value) => {
+    const setItem = current.storage.setItem.bind(current.storage);
+    current.storage.setItem = (key, value) => {
       setItem(key, value);
       written.push(key.replace(/spaces\/(?!src)[^/]+/, 'spaces/NEW'));
     };
@@ -174,7 +156,7 @@ describe('creating sites', () => {
       code: 'resource-exhausted',
     });
     assert.deepEqual(written, [DOC_PREFIX + 'users/plenk/spaces/NEW', DOC_PREFIX + 'users/plenk/spaces/NEW/tools/a'], 'the failure came part-way');
-    assert.deepEqual(storage.snapshot(), before);
+    assert.deepEqual(current.storage.snapshot(), before);
   });
 
   test('copying a site that does not exist is refused', async () => {
@@ -223,8 +205,8 @@ describe('renaming sites', () => {
   });
 
   test('a failure while retagging is logged and the rename stands', async () => {
-    const setItem = storage.setItem.bind(storage);
-    storage.setItem = (key, value) => {
+    const setItem = current.storage.setItem.bind(current.storage);
+    current.storage.setItem = (key, value) => {
       if (key.includes('/journals/')) throw new DOMException('full', 'QuotaExceededError');
       setItem(key, value);
     };
@@ -261,7 +243,7 @@ describe('deleting sites', () => {
     assert.deepEqual(await ids('users/plenk/spaces'), ['a']);
     assert.deepEqual(await ids('users/plenk/spaces/b/tools'), []);
     assert.equal((await read('users/plenk/recipes/r1')).name, 'Mine', 'the library stays');
-    assert.equal(Object.keys(storage.snapshot()).some((k) => k.startsWith(DOC_PREFIX + 'users/plenk/spaces/b')), false);
+    assert.equal(Object.keys(current.storage.snapshot()).some((k) => k.startsWith(DOC_PREFIX + 'users/plenk/spaces/b')), false);
   });
 
   test('deleting another site keeps the active one', async () => {
@@ -271,9 +253,9 @@ describe('deleting sites', () => {
 
   test('the only site cannot be deleted', async () => {
     await deleteSite(UID, 'b');
-    const before = storage.snapshot();
+    const before = current.storage.snapshot();
     await assert.rejects(deleteSite(UID, 'a'), { code: 'failed-precondition' });
-    assert.deepEqual(storage.snapshot(), before);
+    assert.deepEqual(current.storage.snapshot(), before);
   });
 });
 
@@ -289,9 +271,9 @@ test('tool state for a site is merged and stamped on every save', async () => {
 
 test('the active site id survives a storage that refuses or fails', () => {
   writeActiveSiteId('a');
-  storage.quotaBytes = 0;
+  current.storage.quotaBytes = 0;
   writeActiveSiteId('a-much-longer-id');
   assert.equal(readActiveSiteId(), 'a');
-  storage.failReads = true;
+  current.storage.failReads = true;
   assert.equal(readActiveSiteId(), '');
 });
